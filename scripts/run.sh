@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Installs, builds and starts Mirelo. Arguments are handed to the application.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/build.sh"
+exec "$root/build/src/runner/mirelo" "$@"

@@ -1,0 +1,13 @@
+import QtQuick
+
+// One glyph of the Material Icons font, given by its code point.
+Text {
+    property int size: 24
+
+    font.family: "Material Icons"
+    font.pixelSize: size
+    width: size
+    height: size
+    horizontalAlignment: Text.AlignHCenter
+    verticalAlignment: Text.AlignVCenter
+}

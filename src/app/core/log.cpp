@@ -1,0 +1,100 @@
+#include "core/log.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QList>
+#include <QSet>
+
+namespace mirelo {
+namespace {
+
+struct LogState {
+    QFile file;
+    qint64 maxBytes = Log::defaultMaxBytes;
+    QSet<QString> secrets;
+    QList<QStringList*> captures;
+};
+
+LogState& state() {
+    static LogState instance;
+    return instance;
+}
+
+QString withoutSecrets(QString text) {
+    for (const QString& secret : std::as_const(state().secrets)) {
+        text.replace(secret, QStringLiteral("[secret]"));
+    }
+    return text;
+}
+
+void rotateIfFull(LogState& s) {
+    if (s.file.size() < s.maxBytes) {
+        return;
+    }
+    const QString path = s.file.fileName();
+    s.file.close();
+    QFile::remove(path + QStringLiteral(".1"));
+    QFile::rename(path, path + QStringLiteral(".1"));
+    s.file.setFileName(path);
+    s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+}
+
+} // namespace
+
+void Log::line(const QString& text) {
+    LogState& s = state();
+    const QString clean = withoutSecrets(text);
+    qDebug().noquote() << clean;
+    for (QStringList* capture : std::as_const(s.captures)) {
+        capture->append(clean);
+    }
+    if (s.file.isOpen()) {
+        s.file.write(clean.toUtf8());
+        s.file.write("\n");
+        s.file.flush();
+        rotateIfFull(s);
+    }
+}
+
+void Log::openFile(const QString& path, qint64 maxBytes) {
+    LogState& s = state();
+    s.file.close();
+    s.maxBytes = maxBytes;
+    s.file.setFileName(path);
+    if (s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        rotateIfFull(s);
+    }
+}
+
+void Log::closeFile() {
+    state().file.close();
+}
+
+void Log::registerSecret(const QString& secret) {
+    if (!secret.isEmpty()) {
+        state().secrets.insert(secret);
+    }
+}
+
+void Log::forgetSecret(const QString& secret) {
+    state().secrets.remove(secret);
+}
+
+Log::Capture::Capture() {
+    state().captures.append(&_lines);
+}
+
+Log::Capture::~Capture() {
+    state().captures.removeOne(&_lines);
+}
+
+bool Log::Capture::contains(const QString& fragment) const {
+    for (const QString& line : _lines) {
+        if (line.contains(fragment)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace mirelo

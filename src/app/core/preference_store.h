@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <variant>
+
+struct sqlite3;
+
+namespace mirelo {
+
+using PreferenceValue = std::variant<bool, qint64, double, QString, QStringList>;
+
+// The one key-value store of personal data and settings: an SQLite table read once into memory,
+// written through on every change. Reads never touch the disk. A write that fails throws a
+// Failure after the memory copy is left as it was.
+class PreferenceStore {
+public:
+    // The process-wide store in the user's application-data folder.
+    static PreferenceStore& instance();
+
+    // Opens (or creates) the database at `path`. A file that is not a readable SQLite database
+    // is moved aside (never deleted) and a fresh one is started.
+    explicit PreferenceStore(const QString& path);
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    std::optional<PreferenceValue> value(const QString& key) const;
+    std::optional<bool> getBool(const QString& key) const;
+    std::optional<qint64> getInt(const QString& key) const;
+    std::optional<double> getReal(const QString& key) const;
+    std::optional<QString> getText(const QString& key) const;
+    std::optional<QStringList> getTextList(const QString& key) const;
+
+    void set(const QString& key, const PreferenceValue& value);
+    void setBool(const QString& key, bool value) { set(key, value); }
+    void setInt(const QString& key, qint64 value) { set(key, value); }
+    void setReal(const QString& key, double value) { set(key, value); }
+    void setText(const QString& key, const QString& value) { set(key, value); }
+    void setTextList(const QString& key, const QStringList& value) { set(key, value); }
+    void remove(const QString& key);
+
+    // Every entry, in the order the keys were first written.
+    QList<QPair<QString, PreferenceValue>> entries() const;
+
+    // Runs `writes` as one transaction: all of them land, or none (and the memory copy is
+    // restored) when `writes` throws or the commit fails.
+    void runInTransaction(const std::function<void()>& writes);
+
+    const QString& path() const { return _path; }
+
+private:
+    bool _open(const QString& path);
+    void _close();
+    void _exec(const char* sql);
+    void _load();
+    void _moveDamagedFileAside();
+
+    QString _path;
+    sqlite3* _db = nullptr;
+    QHash<QString, PreferenceValue> _cache;
+    bool _inTransaction = false;
+};
+
+} // namespace mirelo

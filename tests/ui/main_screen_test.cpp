@@ -1,0 +1,130 @@
+#include "core/preference_store.h"
+#include "mirelo_app.h"
+#include "services/app_settings_service.h"
+#include "services/library_service.h"
+#include "startup.h"
+#include "support/screenshots.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace mirelo;
+using mirelo::test::takeScreenshot;
+
+namespace {
+
+QString storedHistory() {
+    return QStringLiteral(
+        R"([{"id":"v1","title":"Premier","author":"A","thumbnailUrl":"","durationSeconds":65},)"
+        R"({"id":"v2","title":"Second","author":"B","thumbnailUrl":"","durationSeconds":null}])");
+}
+
+// Items are searched through the visual tree: StackView does not make its pages QObject children.
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name) {
+        return root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QQuickItem* item(QQuickWindow& window, const char* name) {
+    QQuickItem* found = findItem(window.contentItem(), QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+bool resizeTo(QQuickWindow& window, int width, int height) {
+    window.resize(width, height);
+    return QTest::qWaitFor([&] {
+        return window.width() == width && window.height() == height &&
+               item(window, "mainScreen")->width() == width;
+    });
+}
+
+void clickItem(QQuickWindow& window, QQuickItem* target) {
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+QString visibleTabTitle(QQuickWindow& window) {
+    for (QQuickItem* tab : item(window, "tabStack")->childItems()) {
+        if (tab->isVisible()) {
+            return findItem(tab, "tabTitle")->property("text").toString();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+// The real start-up in this process: services read a stored history, the root application
+// shows the main screen, and the layouts are drawn and photographed at both sizes.
+TEST(MainScreen, StartsWithStoredDataAndDrawsBothLayouts) {
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    prepareProcess();
+    {
+        PreferenceStore seed(
+            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+            "/preferences.sqlite");
+        seed.setText("mirelo.history.v1", storedHistory());
+        seed.setText("mirelo.settings.appearance_mode.v1", "light");
+    }
+    initializeServices();
+    ASSERT_EQ(LibraryService::instance().history().size(), 2);
+    EXPECT_EQ(LibraryService::instance().watchCounts().value("v2"), 1);
+
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = showRootApplication(engine);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->title(), "Mirelo");
+    EXPECT_EQ(window->color(), AppTheme::light().screenBackground);
+
+    ASSERT_TRUE(resizeTo(*window, 1280, 800));
+    QTest::qWait(100);
+    QImage wide = takeScreenshot(*window, "main_wide_light");
+    EXPECT_TRUE(item(*window, "navigationRail")->isVisible());
+    EXPECT_FALSE(item(*window, "bottomNavigationBar")->isVisible());
+    EXPECT_EQ(visibleTabTitle(*window), "Accueil");
+    EXPECT_EQ(wide.pixelColor(40, 700), AppTheme::light().navigationBackground);
+    EXPECT_EQ(wide.pixelColor(88, 400), AppTheme::light().divider);
+    EXPECT_EQ(wide.pixelColor(600, 700), AppTheme::light().screenBackground);
+
+    const QList<QQuickItem*> tabsBefore = item(*window, "tabStack")->childItems();
+    clickItem(*window, item(*window, "railDestination1"));
+    EXPECT_EQ(item(*window, "mainScreen")->property("selectedTab").toInt(), 1);
+    EXPECT_EQ(visibleTabTitle(*window), "Recherche");
+
+    ASSERT_TRUE(resizeTo(*window, 1200, 650));
+    QTest::qWait(100);
+    QImage narrow = takeScreenshot(*window, "main_narrow_light");
+    EXPECT_FALSE(item(*window, "navigationRail")->isVisible()) << "shorter side under 700";
+    QQuickItem* bar = item(*window, "bottomNavigationBar");
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->height(), 72);
+    EXPECT_EQ(narrow.pixelColor(5, 650 - 5), AppTheme::light().navigationBackground);
+    EXPECT_EQ(visibleTabTitle(*window), "Recherche")
+        << "the selected tab survives the layout change";
+
+    clickItem(*window, item(*window, "barDestination3"));
+    EXPECT_EQ(visibleTabTitle(*window), "Bibliothèque");
+    EXPECT_EQ(item(*window, "tabStack")->childItems(), tabsBefore) << "the same five tab screens";
+
+    AppSettingsService::instance().setAppearanceMode("dark");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MireloApp::instance().theme() == AppTheme::dark(); }));
+    ASSERT_TRUE(resizeTo(*window, 1280, 800));
+    QTest::qWait(100);
+    QImage dark = takeScreenshot(*window, "main_wide_dark");
+    EXPECT_EQ(dark.pixelColor(600, 700), AppTheme::dark().screenBackground);
+    EXPECT_EQ(dark.pixelColor(40, 700), AppTheme::dark().navigationBackground);
+}
