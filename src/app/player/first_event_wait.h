@@ -60,8 +60,7 @@ QCoro::Task<std::optional<Value>> firstEvent(Sender* sender, void (Sender::*sign
     co_return passed;
 }
 
-template <typename Value>
-QCoro::Task<bool> hasValue(QCoro::Task<std::optional<Value>> task) {
+template <typename Value> QCoro::Task<bool> hasValue(QCoro::Task<std::optional<Value>> task) {
     const std::optional<Value> value = co_await std::move(task);
     co_return value.has_value();
 }

@@ -16,7 +16,9 @@ public:
     void forgetItem();
 
     // The shape libmpv calls back with.
-    static void requestFrameOf(void* relay) { static_cast<FrameRequestRelay*>(relay)->requestFrame(); }
+    static void requestFrameOf(void* relay) {
+        static_cast<FrameRequestRelay*>(relay)->requestFrame();
+    }
 
 private:
     std::mutex _lock;

@@ -22,7 +22,7 @@ const mpv_node* member(const mpv_node& map, const char* key) {
 
 QString text(const mpv_node* node) {
     return node && node->format == MPV_FORMAT_STRING ? QString::fromUtf8(node->u.string)
-                                                      : QString();
+                                                     : QString();
 }
 
 bool flag(const mpv_node* node) {
@@ -48,6 +48,7 @@ QList<MediaAudioTrack> readAudioTracks(const mpv_node& trackList) {
             .language = text(member(entry, "lang")),
             .selected = flag(member(entry, "selected")),
             .external = flag(member(entry, "external")),
+            .externalAddress = text(member(entry, "external-filename")),
         });
     }
     return tracks;

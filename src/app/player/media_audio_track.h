@@ -14,6 +14,7 @@ struct MediaAudioTrack {
     QString language;
     bool selected = false;
     bool external = false;
+    QString externalAddress; // empty for the media's own tracks
 
     bool operator==(const MediaAudioTrack&) const = default;
 };

@@ -131,8 +131,7 @@ void MediaPlayer::_configureEngine() {
             // batch.
             auto* player = static_cast<MediaPlayer*>(context);
             if (!player->_wakeupPosted.exchange(true)) {
-                QMetaObject::invokeMethod(player, &MediaPlayer::_drainEvents,
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(player, &MediaPlayer::_drainEvents, Qt::QueuedConnection);
             }
         },
         this);
@@ -202,9 +201,10 @@ void MediaPlayer::_issueOpen() {
                  request.paused ? QStringLiteral("yes") : QStringLiteral("no"));
     _currentEntry = -1;
     _openCommand = _nextRequestId++;
-    _sendCommand(_openCommand, {QStringLiteral("loadfile"), request.address, QStringLiteral("replace"),
-                      fileOptions},
-                     CommandKind::open);
+    _sendCommand(
+        _openCommand,
+        {QStringLiteral("loadfile"), request.address, QStringLiteral("replace"), fileOptions},
+        CommandKind::open);
 }
 
 QCoro::Task<bool> MediaPlayer::addExternalAudioTrack(QString address, QString title,
@@ -217,8 +217,7 @@ QCoro::Task<bool> MediaPlayer::addExternalAudioTrack(QString address, QString ti
     const quint64 id = track.id;
     auto outcome = firstEvent<MediaPlayer, MediaCommandOutcome>(
         this, &MediaPlayer::commandSettled,
-        [id](const MediaCommandOutcome& settled) { return settled.id == id; },
-        _tuning.commandWait);
+        [id](const MediaCommandOutcome& settled) { return settled.id == id; }, _tuning.commandWait);
     if (_fileLoaded) {
         _sendAudioTrack(track);
     } else {
@@ -233,9 +232,10 @@ void MediaPlayer::_sendAudioTrack(const PendingAudioTrack& track) {
     const QByteArray address = track.address.toUtf8();
     const QByteArray title = track.title.toUtf8();
     const QByteArray language = track.language.toUtf8();
-    const char* command[] = {"audio-add", address.constData(), "select", title.constData(),
-                             language.constData(), nullptr};
+    const char* command[] = {"audio-add",       address.constData(),  "select",
+                             title.constData(), language.constData(), nullptr};
     _commandsInFlight.insert(track.id, CommandKind::audioTrack);
+    _audioTracksAwaitingList.append(track);
     mpv_command_async(_engine->get(), track.id, command);
 }
 
@@ -258,8 +258,7 @@ QCoro::Task<bool> MediaPlayer::seek(std::chrono::milliseconds position) {
     const quint64 id = _nextRequestId++;
     auto outcome = firstEvent<MediaPlayer, MediaCommandOutcome>(
         this, &MediaPlayer::commandSettled,
-        [id](const MediaCommandOutcome& settled) { return settled.id == id; },
-        _tuning.commandWait);
+        [id](const MediaCommandOutcome& settled) { return settled.id == id; }, _tuning.commandWait);
     _sendCommand(id, {QStringLiteral("seek"), seconds(position), QStringLiteral("absolute+exact")},
                  CommandKind::seek);
     const std::optional<MediaCommandOutcome> settled = co_await std::move(outcome);
@@ -424,11 +423,16 @@ void MediaPlayer::_handleCommandReply(const mpv_event& event) {
         }
         break;
     case CommandKind::audioTrack:
-        if (!succeeded) {
-            Log::line(QStringLiteral("[MPV] audio track refused: %1")
-                          .arg(mpv_error_string(event.error)));
+        if (succeeded) {
+            // Settled once the track list shows it, so callers see the track when told.
+            _settleListedAudioTracks();
+        } else {
+            Log::line(
+                QStringLiteral("[MPV] audio track refused: %1").arg(mpv_error_string(event.error)));
+            _audioTracksAwaitingList.removeIf(
+                [&](const PendingAudioTrack& track) { return track.id == event.reply_userdata; });
+            emit commandSettled(MediaCommandOutcome{event.reply_userdata, false});
         }
-        emit commandSettled(MediaCommandOutcome{event.reply_userdata, succeeded});
         break;
     }
 }
@@ -522,12 +526,13 @@ void MediaPlayer::_handlePropertyChange(const mpv_event& event) {
         }
         break;
     case trackList: {
-        QList<MediaAudioTrack> tracks =
-            present ? readAudioTracks(*static_cast<mpv_node*>(change->data))
-                    : QList<MediaAudioTrack>();
+        QList<MediaAudioTrack> tracks = present
+                                            ? readAudioTracks(*static_cast<mpv_node*>(change->data))
+                                            : QList<MediaAudioTrack>();
         if (tracks != _audioTracks) {
             _audioTracks = std::move(tracks);
             emit audioTracksChanged();
+            _settleListedAudioTracks();
         }
         break;
     }
@@ -541,8 +546,29 @@ void MediaPlayer::_settleSeeks(bool succeeded) {
 }
 
 void MediaPlayer::_dropPendingAudioTracks() {
-    for (const PendingAudioTrack& track : std::exchange(_pendingAudioTracks, {})) {
+    const QList<PendingAudioTrack> dropped =
+        std::exchange(_pendingAudioTracks, {}) + std::exchange(_audioTracksAwaitingList, {});
+    for (const PendingAudioTrack& track : dropped) {
         emit commandSettled(MediaCommandOutcome{track.id, false});
+    }
+}
+
+void MediaPlayer::_settleListedAudioTracks() {
+    QList<quint64> listed;
+    for (const PendingAudioTrack& track : std::as_const(_audioTracksAwaitingList)) {
+        const bool replied = !_commandsInFlight.contains(track.id);
+        const bool shown = std::any_of(
+            _audioTracks.cbegin(), _audioTracks.cend(), [&](const MediaAudioTrack& audio) {
+                return audio.external && audio.externalAddress == track.address;
+            });
+        if (replied && shown) {
+            listed.append(track.id);
+        }
+    }
+    _audioTracksAwaitingList.removeIf(
+        [&](const PendingAudioTrack& track) { return listed.contains(track.id); });
+    for (const quint64 id : listed) {
+        emit commandSettled(MediaCommandOutcome{id, true});
     }
 }
 

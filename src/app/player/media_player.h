@@ -9,8 +9,8 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
-#include <atomic>
 #include <QtQml/qqmlregistration.h>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -77,7 +77,9 @@ public:
 
     // Replaces whatever was open. Failures arrive as loadFailed and the idle state.
     void open(const MediaOpenRequest& request);
-    Q_INVOKABLE void open(const QString& address) { open(MediaOpenRequest{address, {}, {}, false}); }
+    Q_INVOKABLE void open(const QString& address) {
+        open(MediaOpenRequest{address, {}, {}, false});
+    }
 
     // Adds an audio track from another address to the media being opened or played and selects
     // it. Gives whether the engine took it; an opening replaced or failed first gives false.
@@ -158,6 +160,7 @@ private:
     void _setEngineProperty(const char* name, const QString& value);
     void _settleSeeks(bool succeeded);
     void _dropPendingAudioTracks();
+    void _settleListedAudioTracks();
     void _fail(const QString& reason);
     void _updateState();
 
@@ -175,6 +178,7 @@ private:
     qint64 _currentEntry = -1;
     QSet<quint64> _seeksAwaitingRestart;
     QList<PendingAudioTrack> _pendingAudioTracks;
+    QList<PendingAudioTrack> _audioTracksAwaitingList;
 
     bool _opening = false;
     bool _fileLoaded = false;
