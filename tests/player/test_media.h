@@ -4,7 +4,7 @@
 
 namespace mirelo::test {
 
-// Small media files made by ffmpeg once per test process, in a temporary folder.
+// Small media files made by ffmpeg on first use and kept in the test output folder.
 struct TestMedia {
     QString videoWithAudio; // 10 s, 640x360 H.264 test pattern with an AAC tone
     QString videoOnly;      // 10 s, 1280x720 H.264 test pattern, no audio

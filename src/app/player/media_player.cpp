@@ -140,7 +140,10 @@ void MediaPlayer::_configureEngine() {
 void MediaPlayer::open(const MediaOpenRequest& request) {
     _settleSeeks(false);
     _dropPendingAudioTracks();
-    _lastError.clear();
+    if (!_lastError.isEmpty()) {
+        _lastError.clear();
+        emit lastErrorChanged();
+    }
     _opening = true;
     _fileLoaded = false;
     _endedAtEof = false;
@@ -577,6 +580,7 @@ void MediaPlayer::_fail(const QString& reason) {
     _fileLoaded = false;
     _deferredOpen.reset();
     _lastError = reason;
+    emit lastErrorChanged();
     Log::line(QStringLiteral("[MPV] opening failed: %1").arg(reason));
     _updateState();
     emit loadFailed(reason);

@@ -65,7 +65,7 @@ class MediaPlayer : public QObject {
     Q_PROPERTY(int videoHeight READ videoHeight NOTIFY videoHeightChanged)
     Q_PROPERTY(double rate READ rate WRITE setRate NOTIFY rateChanged)
     Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
-    Q_PROPERTY(QString lastError READ lastError NOTIFY loadFailed)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
 
 public:
     enum class State { idle, buffering, playing, paused, ended };
@@ -136,6 +136,7 @@ signals:
     void audioTracksChanged();
     // The media could not be opened or stopped on an error; the player is idle again.
     void loadFailed(const QString& reason);
+    void lastErrorChanged();
     void commandSettled(mirelo::MediaCommandOutcome outcome);
 
 private:
