@@ -51,9 +51,13 @@ public:
         mpv_opengl_fbo fbo{static_cast<int>(target->handle()), target->width(), target->height(),
                            0};
         int flipY = 0;
-        mpv_render_param parameters[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-                                         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
+        // With the basic render loop this runs on the UI thread: never wait for a frame's time.
+        int waitForFrameTime = 0;
+        mpv_render_param parameters[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &waitForFrameTime},
+            {MPV_RENDER_PARAM_INVALID, nullptr}};
         mpv_render_context_render(_context, parameters);
         QQuickOpenGLUtils::resetOpenGLState();
     }
