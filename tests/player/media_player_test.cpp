@@ -88,6 +88,25 @@ TEST_F(MediaPlayerTest, OpenedPausedStaysPausedUntilPlay) {
     EXPECT_EQ(player.state(), State::playing);
 }
 
+// Play or pause asked right after opening, before the media is loaded, is what counts.
+TEST_F(MediaPlayerTest, PlayOrPauseAskedWhileOpeningWins) {
+    struct Case {
+        bool openPaused;
+        bool thenPlay;
+        State expected;
+    };
+    for (const Case& c : {Case{true, true, State::playing}, Case{false, false, State::paused}}) {
+        SCOPED_TRACE(c.thenPlay ? "opened paused, then play" : "opened playing, then pause");
+        player.open(request(TestMedia::files().videoWithAudio, 1s, c.openPaused));
+        c.thenPlay ? player.play() : player.pause();
+        ASSERT_TRUE(reachState(c.expected));
+        const bool moved = QCoro::waitFor(
+            player.waitForPosition([](auto p) { return p > 1600ms; }, c.thenPlay ? 10s : 1500ms));
+        EXPECT_EQ(moved, c.thenPlay);
+        EXPECT_EQ(player.state(), c.expected);
+    }
+}
+
 TEST_F(MediaPlayerTest, SeekLandsOnTheTargetPlayingOrPaused) {
     openAndPlay(request(TestMedia::files().videoWithAudio));
     struct Case {

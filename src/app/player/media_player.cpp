@@ -145,6 +145,7 @@ void MediaPlayer::open(const MediaOpenRequest& request) {
         emit lastErrorChanged();
     }
     _opening = true;
+    _pausedOnceLoaded.reset();
     _fileLoaded = false;
     _endedAtEof = false;
     _deferredOpen = request;
@@ -243,15 +244,24 @@ void MediaPlayer::_sendAudioTrack(const PendingAudioTrack& track) {
 }
 
 void MediaPlayer::play() {
-    if (_engine) {
-        _setEngineProperty("pause", QStringLiteral("no"));
-    }
+    _setPaused(false);
 }
 
 void MediaPlayer::pause() {
-    if (_engine) {
-        _setEngineProperty("pause", QStringLiteral("yes"));
+    _setPaused(true);
+}
+
+void MediaPlayer::_setPaused(bool paused) {
+    if (!_engine) {
+        return;
     }
+    if (_opening) {
+        // The opening's own start state is applied when the file starts and would override a
+        // change made now, so the change waits for the file to be loaded.
+        _pausedOnceLoaded = paused;
+        return;
+    }
+    _setEngineProperty("pause", paused ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 QCoro::Task<bool> MediaPlayer::seek(std::chrono::milliseconds position) {
@@ -447,6 +457,9 @@ void MediaPlayer::_handleFileLoaded() {
     }
     _opening = false;
     _fileLoaded = true;
+    if (const std::optional<bool> paused = std::exchange(_pausedOnceLoaded, std::nullopt)) {
+        _setPaused(*paused);
+    }
     for (const PendingAudioTrack& track : std::exchange(_pendingAudioTracks, {})) {
         _sendAudioTrack(track);
     }

@@ -162,6 +162,7 @@ private:
     void _settleSeeks(bool succeeded);
     void _dropPendingAudioTracks();
     void _settleListedAudioTracks();
+    void _setPaused(bool paused);
     void _fail(const QString& reason);
     void _updateState();
 
@@ -181,6 +182,7 @@ private:
     QList<PendingAudioTrack> _pendingAudioTracks;
     QList<PendingAudioTrack> _audioTracksAwaitingList;
 
+    std::optional<bool> _pausedOnceLoaded;
     bool _opening = false;
     bool _fileLoaded = false;
     bool _endedAtEof = false;
