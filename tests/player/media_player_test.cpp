@@ -203,6 +203,34 @@ TEST_F(MediaPlayerTest, ALaterOpeningReplacesOneStillLoading) {
     EXPECT_EQ(failures.count(), 0);
 }
 
+// The switch to separate video and audio at the current position, as a page does it: open
+// paused, add the audio, set the rate and play at once, then wait for the new height.
+TEST_F(MediaPlayerTest, SwitchesToAnotherMediaAtTheSamePosition) {
+    const TestMedia& media = TestMedia::files();
+    openAndPlay(request(media.videoWithAudio), 1500ms);
+    const std::chrono::milliseconds taken = player.position();
+    ASSERT_EQ(player.videoHeight(), 360);
+
+    player.open(request(media.videoOnly, taken, true));
+    EXPECT_EQ(player.position(), taken);
+    EXPECT_EQ(player.durationMs(), 0);
+    EXPECT_EQ(player.videoHeight(), 0);
+    auto height = player.waitForVideoHeight([](int h) { return h >= 720; }, startLimit);
+    auto audio = player.addExternalAudioTrack(media.audioOnly, QStringLiteral("YouTube audio 251"));
+    player.setRate(1.25);
+    player.play();
+
+    EXPECT_TRUE(QCoro::waitFor(height));
+    EXPECT_TRUE(QCoro::waitFor(audio));
+    ASSERT_TRUE(reachState(State::playing));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.videoWidth() == 1280; }, 5000));
+    EXPECT_GE(player.position(), taken - 100ms);
+    EXPECT_LT(player.position(), taken + 3s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.rate() == 1.25; }, 5000));
+    ASSERT_EQ(player.audioTracks().size(), 1);
+    EXPECT_TRUE(player.audioTracks()[0].selected);
+}
+
 TEST_F(MediaPlayerTest, EndOfMediaIsReported) {
     auto ended = player.waitForState([](State s) { return s == State::ended; }, startLimit);
     player.open(request(TestMedia::files().videoWithAudio, 9s));

@@ -16,7 +16,7 @@ namespace mirelo {
 namespace {
 
 // Identifiers of the observed engine properties in their change events.
-enum ObservedProperty : quint64 {
+enum class ObservedProperty : quint64 {
     timePosition = 1,
     mediaDuration,
     width,
@@ -110,19 +110,19 @@ void MediaPlayer::_configureEngine() {
     }
     mpv_request_log_messages(handle, "error");
     const std::pair<ObservedProperty, std::pair<const char*, mpv_format>> observed[] = {
-        {timePosition, {"time-pos", MPV_FORMAT_DOUBLE}},
-        {mediaDuration, {"duration", MPV_FORMAT_DOUBLE}},
-        {width, {"width", MPV_FORMAT_INT64}},
-        {height, {"height", MPV_FORMAT_INT64}},
-        {pauseFlag, {"pause", MPV_FORMAT_FLAG}},
-        {eofReached, {"eof-reached", MPV_FORMAT_FLAG}},
-        {pausedForCache, {"paused-for-cache", MPV_FORMAT_FLAG}},
-        {speed, {"speed", MPV_FORMAT_DOUBLE}},
-        {volumeLevel, {"volume", MPV_FORMAT_DOUBLE}},
-        {trackList, {"track-list", MPV_FORMAT_NODE}},
+        {ObservedProperty::timePosition, {"time-pos", MPV_FORMAT_DOUBLE}},
+        {ObservedProperty::mediaDuration, {"duration", MPV_FORMAT_DOUBLE}},
+        {ObservedProperty::width, {"width", MPV_FORMAT_INT64}},
+        {ObservedProperty::height, {"height", MPV_FORMAT_INT64}},
+        {ObservedProperty::pauseFlag, {"pause", MPV_FORMAT_FLAG}},
+        {ObservedProperty::eofReached, {"eof-reached", MPV_FORMAT_FLAG}},
+        {ObservedProperty::pausedForCache, {"paused-for-cache", MPV_FORMAT_FLAG}},
+        {ObservedProperty::speed, {"speed", MPV_FORMAT_DOUBLE}},
+        {ObservedProperty::volumeLevel, {"volume", MPV_FORMAT_DOUBLE}},
+        {ObservedProperty::trackList, {"track-list", MPV_FORMAT_NODE}},
     };
     for (const auto& [id, property] : observed) {
-        mpv_observe_property(handle, id, property.first, property.second);
+        mpv_observe_property(handle, static_cast<quint64>(id), property.first, property.second);
     }
     mpv_set_wakeup_callback(
         handle,
@@ -149,6 +149,10 @@ void MediaPlayer::open(const MediaOpenRequest& request) {
     _fileLoaded = false;
     _endedAtEof = false;
     _deferredOpen = request;
+    // Nothing of the previous media may pass for the new one's.
+    _publishPosition(std::max(request.start, std::chrono::milliseconds(0)));
+    _publishDuration(std::chrono::milliseconds(0));
+    _publishVideoSize(0, 0);
     _updateState();
     if (!_engine) {
         _fail(QStringLiteral("media engine unavailable"));
@@ -493,55 +497,46 @@ void MediaPlayer::_handlePropertyChange(const mpv_event& event) {
     const auto truth = [&] { return present && *static_cast<int*>(change->data) != 0; };
 
     switch (static_cast<ObservedProperty>(event.reply_userdata)) {
-    case timePosition:
-        if (const auto value = millisecondsOf(real()); value != _position) {
-            _position = value;
-            emit positionChanged(value);
+    case ObservedProperty::timePosition:
+        // Between two media the engine has no position; the last one stands until the next.
+        if (present) {
+            _publishPosition(millisecondsOf(real()));
         }
         break;
-    case mediaDuration:
-        if (const auto value = millisecondsOf(real()); value != _duration) {
-            _duration = value;
-            emit durationChanged(value);
-        }
+    case ObservedProperty::mediaDuration:
+        _publishDuration(millisecondsOf(real()));
         break;
-    case width:
-        if (const int value = whole(); value != _videoWidth) {
-            _videoWidth = value;
-            emit videoWidthChanged(value);
-        }
+    case ObservedProperty::width:
+        _publishVideoSize(whole(), _videoHeight);
         break;
-    case height:
-        if (const int value = whole(); value != _videoHeight) {
-            _videoHeight = value;
-            emit videoHeightChanged(value);
-        }
+    case ObservedProperty::height:
+        _publishVideoSize(_videoWidth, whole());
         break;
-    case pauseFlag:
+    case ObservedProperty::pauseFlag:
         _paused = truth();
         _updateState();
         break;
-    case eofReached:
+    case ObservedProperty::eofReached:
         _eofReached = truth();
         _updateState();
         break;
-    case pausedForCache:
+    case ObservedProperty::pausedForCache:
         _pausedForCache = truth();
         _updateState();
         break;
-    case speed:
+    case ObservedProperty::speed:
         if (present && real() != _rate) {
             _rate = real();
             emit rateChanged(_rate);
         }
         break;
-    case volumeLevel:
+    case ObservedProperty::volumeLevel:
         if (present && real() != _volume) {
             _volume = real();
             emit volumeChanged(_volume);
         }
         break;
-    case trackList: {
+    case ObservedProperty::trackList: {
         QList<MediaAudioTrack> tracks = present
                                             ? readAudioTracks(*static_cast<mpv_node*>(change->data))
                                             : QList<MediaAudioTrack>();
@@ -552,6 +547,31 @@ void MediaPlayer::_handlePropertyChange(const mpv_event& event) {
         }
         break;
     }
+    }
+}
+
+void MediaPlayer::_publishPosition(std::chrono::milliseconds position) {
+    if (position != _position) {
+        _position = position;
+        emit positionChanged(position);
+    }
+}
+
+void MediaPlayer::_publishDuration(std::chrono::milliseconds duration) {
+    if (duration != _duration) {
+        _duration = duration;
+        emit durationChanged(duration);
+    }
+}
+
+void MediaPlayer::_publishVideoSize(int width, int height) {
+    if (width != _videoWidth) {
+        _videoWidth = width;
+        emit videoWidthChanged(width);
+    }
+    if (height != _videoHeight) {
+        _videoHeight = height;
+        emit videoHeightChanged(height);
     }
 }
 

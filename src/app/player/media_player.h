@@ -75,7 +75,8 @@ public:
     explicit MediaPlayer(MediaPlayerTuning tuning, QObject* parent = nullptr);
     ~MediaPlayer() override;
 
-    // Replaces whatever was open. Failures arrive as loadFailed and the idle state.
+    // Replaces whatever was open: the position becomes the start, duration and video size zero
+    // until the new media reports them. Failures arrive as loadFailed and the idle state.
     void open(const MediaOpenRequest& request);
     Q_INVOKABLE void open(const QString& address) {
         open(MediaOpenRequest{address, {}, {}, false});
@@ -159,6 +160,9 @@ private:
     void _sendAudioTrack(const PendingAudioTrack& track);
     void _sendCommand(quint64 id, const QStringList& arguments, CommandKind kind);
     void _setEngineProperty(const char* name, const QString& value);
+    void _publishPosition(std::chrono::milliseconds position);
+    void _publishDuration(std::chrono::milliseconds duration);
+    void _publishVideoSize(int width, int height);
     void _settleSeeks(bool succeeded);
     void _dropPendingAudioTracks();
     void _settleListedAudioTracks();
