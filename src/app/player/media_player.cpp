@@ -148,6 +148,7 @@ void MediaPlayer::open(const MediaOpenRequest& request) {
     _pausedOnceLoaded.reset();
     _fileLoaded = false;
     _endedAtEof = false;
+    _currentEntry = -1;
     _deferredOpen = request;
     // Nothing of the previous media may pass for the new one's.
     _publishPosition(std::max(request.start, std::chrono::milliseconds(0)));
@@ -382,6 +383,9 @@ void MediaPlayer::_handleEvent(const mpv_event& event) {
     case MPV_EVENT_PROPERTY_CHANGE:
         _handlePropertyChange(event);
         break;
+    case MPV_EVENT_START_FILE:
+        _startedEntry = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        break;
     case MPV_EVENT_FILE_LOADED:
         _handleFileLoaded();
         break;
@@ -455,8 +459,9 @@ void MediaPlayer::_handleCommandReply(const mpv_event& event) {
 }
 
 void MediaPlayer::_handleFileLoaded() {
-    // Load events of an entry that an opening in flight replaces belong to the old media.
-    if (_openCommand != 0 || _currentEntry < 0 || !_opening) {
+    // The engine names no entry here: the load is the current opening's only when that
+    // opening's entry is the one that started last.
+    if (!_opening || _openCommand != 0 || _currentEntry < 0 || _startedEntry != _currentEntry) {
         return;
     }
     _opening = false;

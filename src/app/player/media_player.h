@@ -182,6 +182,7 @@ private:
     QHash<quint64, CommandKind> _commandsInFlight;
     quint64 _openCommand = 0;
     qint64 _currentEntry = -1;
+    qint64 _startedEntry = -1;
     QSet<quint64> _seeksAwaitingRestart;
     QList<PendingAudioTrack> _pendingAudioTracks;
     QList<PendingAudioTrack> _audioTracksAwaitingList;
