@@ -3,6 +3,7 @@
 #include "player/test_media.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -43,6 +44,12 @@ protected:
             player.waitForState([wanted](State state) { return state == wanted; }, limit));
     }
 };
+
+int threadsOfThisProcess() {
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/task"))
+                                .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                                .size());
+}
 
 MediaOpenRequest request(const QString& address, std::chrono::milliseconds start = 0ms,
                          bool paused = false) {
@@ -285,6 +292,19 @@ TEST_F(MediaPlayerTest, DestroyingThePlayerEndsItsWaitsWithFalse) {
     EXPECT_FALSE(QCoro::waitFor(height));
     EXPECT_FALSE(QCoro::waitFor(seek));
     EXPECT_FALSE(QCoro::waitFor(track));
+}
+
+TEST_F(MediaPlayerTest, DestroyingThePlayerEndsTheEngineThreads) {
+    const int before = threadsOfThisProcess();
+    {
+        MediaPlayer playing(silentTuning());
+        auto moved = playing.waitForPosition([](auto p) { return p > 500ms; }, startLimit);
+        playing.open(request(TestMedia::files().videoWithAudio));
+        ASSERT_TRUE(QCoro::waitFor(moved));
+        EXPECT_GT(threadsOfThisProcess(), before);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return threadsOfThisProcess() <= before; }, 5000))
+        << threadsOfThisProcess() << " threads, " << before << " before";
 }
 
 TEST_F(MediaPlayerTest, HttpMediaIsOpenedWithTheGivenHeaderFields) {

@@ -138,6 +138,7 @@ signals:
     // The media could not be opened or stopped on an error; the player is idle again.
     void loadFailed(const QString& reason);
     void lastErrorChanged();
+    // The end of a seek or of an added audio track, for the tasks that wait on them.
     void commandSettled(mirelo::MediaCommandOutcome outcome);
 
 private:
