@@ -70,12 +70,13 @@ private:
         mpv_render_param parameters[] = {{MPV_RENDER_PARAM_API_TYPE, api},
                                          {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &openGl},
                                          {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_create(&_context, engine->get(), parameters) < 0) {
+        // Kept even on failure, so that the next frames do not try again with the same engine.
+        _engine = std::move(engine);
+        if (mpv_render_context_create(&_context, _engine->get(), parameters) < 0) {
             _context = nullptr;
             Log::line(QStringLiteral("[MPV] the video view could not create its render context"));
             return;
         }
-        _engine = std::move(engine);
         _frameRequests = std::move(frameRequests);
         mpv_render_context_set_update_callback(_context, &FrameRequestRelay::requestFrameOf,
                                                _frameRequests.get());
