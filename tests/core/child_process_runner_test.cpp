@@ -86,8 +86,8 @@ TEST(ChildProcessRunner, StreamsLinesAndStopsOnRequest) {
     tools.script(Json::array({{{"stdout", "un\ndeux\n"}, {"lineDelayMs", 20}, {"hang", true}}}));
     ChildProcessRunner runner(tools.ytDlp(), {});
     QStringList lines;
-    runner.setOutputLineHandler([&](const QString& line) {
-        lines << line;
+    runner.setOutputLineHandler([&](QByteArrayView line) {
+        lines << QString::fromUtf8(line);
         if (line == "deux") {
             runner.stop();
         }

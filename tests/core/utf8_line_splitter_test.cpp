@@ -11,7 +11,7 @@ namespace {
 struct Collected {
     QStringList lines;
     Utf8LineSplitter::LineHandler handler() {
-        return [this](const QString& line) { lines << line; };
+        return [this](QByteArrayView line) { lines << QString::fromUtf8(line); };
     }
 };
 

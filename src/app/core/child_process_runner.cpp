@@ -117,8 +117,10 @@ QCoro::Task<ChildOutput> runToCompletion(QString program, QStringList arguments,
     ChildProcessRunner runner(std::move(program), std::move(arguments));
     QStringList output;
     QStringList errors;
-    runner.setOutputLineHandler([&output](const QString& line) { output.append(line); });
-    runner.setErrorLineHandler([&errors](const QString& line) { errors.append(line); });
+    runner.setOutputLineHandler(
+        [&output](QByteArrayView line) { output.append(QString::fromUtf8(line)); });
+    runner.setErrorLineHandler(
+        [&errors](QByteArrayView line) { errors.append(QString::fromUtf8(line)); });
     const int exitCode = co_await runner.run(limit);
     co_return ChildOutput{exitCode, output.join(QLatin1Char('\n')), errors.join(QLatin1Char('\n'))};
 }

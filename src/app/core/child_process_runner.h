@@ -13,7 +13,8 @@
 namespace mirelo {
 
 // One run of an outside program: started directly (no shell) with its own folder as working
-// directory, its output read line by line as strict UTF-8, its exit awaited within a limit.
+// directory, its output read line by line as strict UTF-8 (handed over as UTF-8 bytes), its
+// exit awaited within a limit.
 // A child nobody waits for any more (time limit, malformed output, stop, runner destroyed) is
 // sent the terminate signal, never left behind.
 class ChildProcessRunner : public QObject {
@@ -47,8 +48,8 @@ private:
     QPointer<QProcess> _process;
     Utf8LineSplitter _output;
     Utf8LineSplitter _errors;
-    LineHandler _onOutputLine = [](const QString&) {};
-    LineHandler _onErrorLine = [](const QString&) {};
+    LineHandler _onOutputLine = [](QByteArrayView) {};
+    LineHandler _onErrorLine = [](QByteArrayView) {};
     bool _malformed = false;
 };
 

@@ -1,15 +1,10 @@
 #include "core/utf8_line_splitter.h"
 
-#include <QStringDecoder>
-
 namespace mirelo {
 namespace {
 
-bool handOver(QByteArrayView bytes, const Utf8LineSplitter::LineHandler& onLine) {
-    // Stateless: a sequence cut short at the end of the line is an error, not a state to keep.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString line = decoder.decode(bytes);
-    if (decoder.hasError()) {
+bool handOver(QByteArrayView line, const Utf8LineSplitter::LineHandler& onLine) {
+    if (!line.isValidUtf8()) {
         return false;
     }
     onLine(line);
@@ -33,11 +28,8 @@ bool Utf8LineSplitter::append(const QByteArray& bytes, const LineHandler& onLine
 }
 
 bool Utf8LineSplitter::finish(const LineHandler& onLine) {
-    if (_pending.isEmpty()) {
-        return true;
-    }
     const QByteArray rest = std::exchange(_pending, {});
-    return handOver(rest, onLine);
+    return rest.isEmpty() || handOver(rest, onLine);
 }
 
 } // namespace mirelo

@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/shared_result.h"
+#include "services/flat_entry_reader.h"
 #include "services/yt_dlp_json.h"
 
 #include <QCoroFuture>
@@ -100,22 +101,21 @@ WindowsChannelVideoCatalogService::_load(QString channelId, QString ytDlp, QStri
     ChildProcessRunner runner(ytDlp, catalogueArguments(address));
     VideoCatalogue catalogue;
     QString errorText;
-    runner.setErrorLineHandler([&errorText](const QString& line) {
+    FlatEntryReader reader;
+    runner.setErrorLineHandler([&errorText](QByteArrayView line) {
         if (errorText.size() < errorTextCap) {
-            errorText.append(line).append(QLatin1Char('\n'));
+            errorText.append(QString::fromUtf8(line)).append(QLatin1Char('\n'));
         }
     });
-    runner.setOutputLineHandler([&catalogue, &endpoints](const QString& line) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.startsWith(QLatin1Char('{'))) {
+    runner.setOutputLineHandler([&catalogue, &endpoints, &reader](QByteArrayView line) {
+        const QByteArrayView trimmed = line.trimmed();
+        if (!trimmed.startsWith('{')) {
             return;
         }
-        const std::optional<Json> entry = parseJson(trimmed);
-        if (!entry || !entry->is_object()) {
-            return;
-        }
-        if (std::optional<VideoItem> video = _fromFlatJson(*entry, endpoints)) {
-            catalogue.insert(std::move(*video));
+        if (const std::optional<Json> entry = reader.read(trimmed)) {
+            if (std::optional<VideoItem> video = _fromFlatJson(*entry, endpoints)) {
+                catalogue.insert(std::move(*video));
+            }
         }
     });
 
@@ -161,9 +161,10 @@ QCoro::Task<QList<VideoItem>> WindowsChannelVideoCatalogService::searchVideos(QS
         co_return QList<VideoItem>{};
     }
     QList<VideoItem> videos;
+    FlatEntryReader reader;
     for (const QString& line : output.standardOutput.split(QLatin1Char('\n'))) {
-        const std::optional<Json> entry = parseJson(line);
-        if (!entry || !entry->is_object()) {
+        const std::optional<Json> entry = reader.read(line.toUtf8());
+        if (!entry) {
             continue;
         }
         if (std::optional<VideoItem> video = _fromFlatJson(*entry, endpoints)) {
