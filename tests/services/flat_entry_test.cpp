@@ -1,3 +1,4 @@
+#include "services/flat_entry_reader.h"
 #include "services/windows_channel_video_catalog_service.h"
 
 #include <gtest/gtest.h>
@@ -107,5 +108,31 @@ TEST(FlatEntry, ChoosesTheLargestThumbnailEarliestFirst) {
         const std::string entry = std::string(R"({"id": "v", "thumbnails": )") + none + "}";
         EXPECT_EQ(convert(entry.c_str())->thumbnailUrl, "https://i.ytimg.com/vi/v/hqdefault.jpg")
             << none;
+    }
+}
+
+TEST(FlatEntryReader, KeepsEverythingAVideoIsMadeOf) {
+    const char* lines[] = {
+        R"({"id": "v1", "title": " Titre ", "channel": "C", "uploader": "U", "channel_id": "UC",
+            "uploader_id": "@u", "duration": 12.3456, "view_count": 18446744073709551615,
+            "like_count": -3, "comment_count": "7", "description": "D", "timestamp": 1.7e9,
+            "release_timestamp": 1, "upload_date": "20240229", "extra": {"deep": [1, 2]},
+            "thumbnails": [{"url": "a", "width": 2, "height": 2, "id": "0"},
+                           {"url": "b", "width": 3.5, "height": "4", "preference": -1}]})",
+        R"({"id": "v2", "uploader": "U", "uploader_id": "@u", "release_timestamp": "1600000000",
+            "view_count": 100000000000000000000, "duration": null, "thumbnails": null})",
+        R"({"id": 42, "title": true, "channel": ["x"], "upload_date": 20240229})",
+        R"({"id": "v3", "title": "doublé", "title": "dernier"})",
+    };
+    FlatEntryReader reader;
+    for (const char* line : lines) {
+        const std::optional<Json> read = reader.read(QByteArrayView(line));
+        ASSERT_TRUE(read) << line;
+        EXPECT_EQ(WindowsChannelVideoCatalogService::_fromFlatJson(*read, Endpoints{}),
+                  WindowsChannelVideoCatalogService::_fromFlatJson(Json::parse(line), Endpoints{}))
+            << line;
+    }
+    for (const char* notAnObject : {"[1]", "\"texte\"", "{\"id\": ", "", "{} {}"}) {
+        EXPECT_FALSE(reader.read(QByteArrayView(notAnObject))) << notAnObject;
     }
 }

@@ -2,13 +2,27 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
+
 namespace mirelo {
 namespace {
 
 constexpr std::string_view keptMembers[] = {
-    "id",          "title",         "channel",     "uploader",  "channel_id",
-    "uploader_id", "thumbnails",    "duration",    "view_count", "like_count",
-    "comment_count", "description", "timestamp",   "release_timestamp", "upload_date",
+    "id",
+    "title",
+    "channel",
+    "uploader",
+    "channel_id",
+    "uploader_id",
+    "thumbnails",
+    "duration",
+    "view_count",
+    "like_count",
+    "comment_count",
+    "description",
+    "timestamp",
+    "release_timestamp",
+    "upload_date",
 };
 
 Json toJson(simdjson::dom::element element) {
@@ -54,16 +68,24 @@ FlatEntryReader::FlatEntryReader() : _parser(std::make_unique<Parser>()) {}
 FlatEntryReader::~FlatEntryReader() = default;
 
 std::optional<Json> FlatEntryReader::read(QByteArrayView line) {
-    simdjson::dom::object object;
-    if (_parser->parser.parse(line.data(), std::size_t(line.size())).get(object) !=
-        simdjson::SUCCESS) {
+    simdjson::dom::element document;
+    const simdjson::error_code error =
+        _parser->parser.parse(line.data(), std::size_t(line.size())).get(document);
+    if (error != simdjson::SUCCESS) {
+        // Mostly a line that is not JSON; but an integer beyond 64 bits is refused too, and the
+        // slower reader takes it as a number.
+        std::optional<Json> whole = parseJson(QString::fromUtf8(line));
+        return whole && whole->is_object() ? whole : std::nullopt;
+    }
+    if (!document.is_object()) {
         return std::nullopt;
     }
     Json entry = Json::object();
-    for (const std::string_view key : keptMembers) {
-        simdjson::dom::element value;
-        if (object.at_key(key).get(value) == simdjson::SUCCESS) {
-            entry[std::string(key)] = toJson(value);
+    for (const simdjson::dom::key_value_pair member : simdjson::dom::object(document)) {
+        // Every occurrence is written, so a repeated member keeps its last value.
+        if (std::find(std::begin(keptMembers), std::end(keptMembers), member.key) !=
+            std::end(keptMembers)) {
+            entry[std::string(member.key)] = toJson(member.value);
         }
     }
     return entry;

@@ -17,7 +17,7 @@ public:
     FlatEntryReader(const FlatEntryReader&) = delete;
     FlatEntryReader& operator=(const FlatEntryReader&) = delete;
 
-    // The line's JSON object with the members "id", "title", "channel", "uploader",
+    // The line's JSON object, with at least the members "id", "title", "channel", "uploader",
     // "channel_id", "uploader_id", "thumbnails", "duration", "view_count", "like_count",
     // "comment_count", "description", "timestamp", "release_timestamp" and "upload_date" when
     // present; nothing when the line is not a JSON object.
