@@ -1,4 +1,4 @@
-# Places yt-dlp.exe and deno.exe in the tool folder Mirelo looks in: by default
+﻿# Places yt-dlp.exe and deno.exe in the tool folder Mirelo looks in: by default
 # assets\windows_hd under the current folder (start it from Mirelo's folder), or the folder
 # given with -Destination (for example data\assets\windows_hd beside mirelo.exe).
 param(
