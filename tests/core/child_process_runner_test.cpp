@@ -13,7 +13,7 @@ using mirelo::test::FakeToolFolder;
 namespace {
 
 // QCoro::waitFor never returns from a task that throws: the failure is caught in a coroutine.
-QCoro::Task<std::optional<Failure>> caught(QCoro::Task<ChildOutput> run) {
+template <typename T> QCoro::Task<std::optional<Failure>> caught(QCoro::Task<T> run) {
     try {
         co_await std::move(run);
     } catch (const Failure& failure) {
@@ -97,5 +97,20 @@ TEST(ChildProcessRunner, StreamsLinesAndStopsOnRequest) {
 
     EXPECT_EQ(lines, (QStringList{"un", "deux"}));
     EXPECT_EQ(exitCode, -1);
+    EXPECT_TRUE(tools.childrenEnded());
+}
+
+TEST(ChildProcessRunner, EndsItsChildWhenDestroyedWhileRunning) {
+    FakeToolFolder tools;
+    tools.script(Json::array({{{"hang", true}}}));
+    auto* runner = new ChildProcessRunner(tools.ytDlp(), {});
+    auto run = caught(runner->run(600s));
+    ASSERT_TRUE(tools.startedTimes(1));
+
+    delete runner;
+
+    const std::optional<Failure> failure = QCoro::waitFor(std::move(run));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message(), "Programme abandonné en cours d'exécution");
     EXPECT_TRUE(tools.childrenEnded());
 }

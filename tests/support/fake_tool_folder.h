@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace mirelo::test {
@@ -74,15 +75,12 @@ public:
     // Lets the event loop run until every started fake has ended; false when one is still
     // alive after a generous wait.
     bool childrenEnded() const {
-        const QDeadlineTimer patience(10000);
-        while (!patience.hasExpired()) {
-            QCoreApplication::processEvents();
-            if (liveChildren() == 0) {
-                return true;
-            }
-            QThread::msleep(5);
-        }
-        return false;
+        return eventually([this] { return liveChildren() == 0; });
+    }
+
+    // Lets the event loop run until the fake has been started `count` times.
+    bool startedTimes(std::size_t count) const {
+        return eventually([this, count] { return calls().size() >= count; });
     }
 
     int liveChildren() const {
@@ -98,6 +96,18 @@ public:
     }
 
 private:
+    static bool eventually(const std::function<bool()>& condition) {
+        const QDeadlineTimer patience(10000);
+        while (!patience.hasExpired()) {
+            QCoreApplication::processEvents();
+            if (condition()) {
+                return true;
+            }
+            QThread::msleep(5);
+        }
+        return false;
+    }
+
     QTemporaryDir _root;
     QString _folder;
 };

@@ -9,6 +9,10 @@
 namespace mirelo {
 namespace {
 
+Failure abandoned() {
+    return Failure(FailureKind::other, QStringLiteral("Programme abandonné en cours d'exécution"));
+}
+
 std::chrono::milliseconds remaining(const QDeadlineTimer& deadline) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline.remainingTimeAsDuration());
@@ -32,10 +36,15 @@ ChildProcessRunner::~ChildProcessRunner() {
 
 QCoro::Task<int> ChildProcessRunner::run(std::chrono::milliseconds limit) {
     const QDeadlineTimer deadline(limit);
+    // The runner may be destroyed while this waits; its child is then ended and nobody reads.
+    const QPointer<ChildProcessRunner> alive(this);
     _process->start();
     while (_process->state() == QProcess::Starting) {
         // Running when the program is executing, NotRunning when it could not be.
         co_await qCoro(_process.data(), &QProcess::stateChanged, remaining(deadline));
+        if (!alive) {
+            throw abandoned();
+        }
         if (deadline.hasExpired()) {
             break;
         }
@@ -48,6 +57,9 @@ QCoro::Task<int> ChildProcessRunner::run(std::chrono::milliseconds limit) {
     }
     _process->closeWriteChannel();
     const auto finished = co_await qCoro(_process.data(), &QProcess::finished, remaining(deadline));
+    if (!alive) {
+        throw abandoned();
+    }
     if (!finished) {
         _abandonProcess();
         throw Failure(FailureKind::timeout, QStringLiteral("%1 n'a pas terminé en %2 s")

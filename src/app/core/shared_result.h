@@ -10,13 +10,17 @@ namespace mirelo {
 namespace detail {
 template <typename T>
 QCoro::Task<> fulfil(std::shared_ptr<QPromise<T>> promise, QCoro::Task<T> work) {
-    promise->addResult(co_await std::move(work));
+    try {
+        promise->addResult(co_await std::move(work));
+    } catch (...) {
+        promise->setException(std::current_exception());
+    }
     promise->finish();
 }
 } // namespace detail
 
-// Starts `work` (which must not fail) and returns a future that any number of callers can
-// await, before or after it has finished: one run shared by everybody who asks meanwhile.
+// Starts `work` and returns a future that any number of callers can await, before or after it
+// has finished: one run shared by everybody who asks meanwhile. A failure reaches every caller.
 template <typename T> QFuture<T> shareResult(QCoro::Task<T> work) {
     auto promise = std::make_shared<QPromise<T>>();
     promise->start();
