@@ -8,16 +8,9 @@
 
 #include <QCoroFuture>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace mirelo {
 namespace {
-
-QString channelAddress(const Endpoints& endpoints, const QString& channelId, const char* tab) {
-    return QStringLiteral("%1/channel/%2/%3")
-        .arg(endpoints.youtubeWeb, QString::fromLatin1(QUrl::toPercentEncoding(channelId)),
-             QLatin1String(tab));
-}
 
 QStringList extractArguments(const QString& address) {
     return {QStringLiteral("--ignore-config"),
@@ -37,10 +30,6 @@ QStringList extractArguments(const QString& address) {
             address};
 }
 
-std::optional<QString> textOf(const Json& info, const char* key) {
-    return readTrimmedText(member(info, key));
-}
-
 QString countText(std::optional<qint64> count) {
     return count ? QString::number(*count) : QStringLiteral("NA");
 }
@@ -48,10 +37,10 @@ QString countText(std::optional<qint64> count) {
 ChannelDetails detailsFrom(const QString& channelId, const Json& info) {
     ChannelDetails details;
     details.id = channelId;
-    details.title =
-        textOf(info, "channel")
-            .value_or(textOf(info, "uploader").value_or(textOf(info, "title").value_or(QString())));
-    details.description = textOf(info, "description").value_or(QString());
+    details.title = readMemberText(info, "channel")
+                        .value_or(readMemberText(info, "uploader")
+                                      .value_or(readMemberText(info, "title").value_or(QString())));
+    details.description = readMemberText(info, "description").value_or(QString());
     details.thumbnailUrl = bestThumbnail(member(info, "thumbnails")).value_or(QString());
     details.subscriberCount = readLenientInt(member(info, "channel_follower_count"));
     details.hiddenSubscriberCount = !details.subscriberCount;
@@ -98,8 +87,8 @@ WindowsChannelMetadataService::_load(QString channelId, QString ytDlp, Endpoints
     }
     std::optional<Json> videosInfo;
     try {
-        videosInfo =
-            co_await _extract(ytDlp, channelAddress(endpoints, channelId, "videos"), limit);
+        videosInfo = co_await _extract(
+            ytDlp, endpoints.youtubeChannelTab(channelId, QStringLiteral("videos")), limit);
     } catch (const Failure& failure) {
         Log::line(
             QStringLiteral("[CHANNEL-YTDLP][18.5.2] /videos échoué: %1").arg(failure.message()));
@@ -107,11 +96,11 @@ WindowsChannelMetadataService::_load(QString channelId, QString ytDlp, Endpoints
     std::optional<Json> aboutInfo;
     const bool videosTabSuffices = videosInfo &&
                                    readLenientInt(member(*videosInfo, "view_count")) &&
-                                   textOf(*videosInfo, "description");
+                                   readMemberText(*videosInfo, "description");
     if (!videosTabSuffices) {
         try {
-            aboutInfo =
-                co_await _extract(ytDlp, channelAddress(endpoints, channelId, "about"), limit);
+            aboutInfo = co_await _extract(
+                ytDlp, endpoints.youtubeChannelTab(channelId, QStringLiteral("about")), limit);
         } catch (const Failure& failure) {
             Log::line(
                 QStringLiteral("[CHANNEL-YTDLP][18.5.2] /about ignoré: %1").arg(failure.message()));

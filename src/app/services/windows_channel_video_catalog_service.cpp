@@ -57,10 +57,6 @@ std::optional<QDateTime> localTimeOfSeconds(double secondsSinceEpoch) {
     return QDateTime::fromMSecsSinceEpoch(std::llround(secondsSinceEpoch * 1000), Qt::LocalTime);
 }
 
-std::optional<QString> textOf(const Json& entry, const char* key) {
-    return readTrimmedText(member(entry, key));
-}
-
 } // namespace
 
 WindowsChannelVideoCatalogService::WindowsChannelVideoCatalogService(ToolLocator tools,
@@ -80,9 +76,7 @@ QCoro::Task<VideoCatalogue> WindowsChannelVideoCatalogService::getMetadata(QStri
     }
     auto cached = _cache.constFind(channelId);
     if (cached == _cache.cend()) {
-        const QString address = QStringLiteral("%1/channel/%2/videos")
-                                    .arg(_endpoints.youtubeWeb,
-                                         QString::fromLatin1(QUrl::toPercentEncoding(channelId)));
+        const QString address = _endpoints.youtubeChannelTab(channelId, QStringLiteral("videos"));
         cached = _cache.insert(channelId, shareResult(_load(channelId, _resolveYtDlp(), address,
                                                             _endpoints, _limits.catalogue)));
     }
@@ -180,17 +174,18 @@ QCoro::Task<QList<VideoItem>> WindowsChannelVideoCatalogService::searchVideos(QS
 
 std::optional<VideoItem>
 WindowsChannelVideoCatalogService::_fromFlatJson(const Json& entry, const Endpoints& endpoints) {
-    const std::optional<QString> id = textOf(entry, "id");
+    const std::optional<QString> id = readMemberText(entry, "id");
     if (!id) {
         return std::nullopt;
     }
     VideoItem video;
     video.id = *id;
-    video.title = textOf(entry, "title").value_or(QStringLiteral("Vidéo YouTube"));
-    video.author = textOf(entry, "channel").value_or(textOf(entry, "uploader").value_or(QString()));
-    video.channelId = textOf(entry, "channel_id");
+    video.title = readMemberText(entry, "title").value_or(QStringLiteral("Vidéo YouTube"));
+    video.author = readMemberText(entry, "channel")
+                       .value_or(readMemberText(entry, "uploader").value_or(QString()));
+    video.channelId = readMemberText(entry, "channel_id");
     if (!video.channelId) {
-        video.channelId = textOf(entry, "uploader_id");
+        video.channelId = readMemberText(entry, "uploader_id");
     }
     video.thumbnailUrl = bestThumbnail(member(entry, "thumbnails"))
                              .value_or(QStringLiteral("%1/vi/%2/hqdefault.jpg")
@@ -203,14 +198,14 @@ WindowsChannelVideoCatalogService::_fromFlatJson(const Json& entry, const Endpoi
     video.viewCount = readLenientInt(member(entry, "view_count"));
     video.likeCount = readLenientInt(member(entry, "like_count"));
     video.commentCount = readLenientInt(member(entry, "comment_count"));
-    video.description = textOf(entry, "description").value_or(QString());
+    video.description = readMemberText(entry, "description").value_or(QString());
     std::optional<double> timestamp = readNumber(member(entry, "timestamp"));
     if (!timestamp) {
         timestamp = readNumber(member(entry, "release_timestamp"));
     }
     if (timestamp) {
         video.uploadDate = localTimeOfSeconds(*timestamp);
-    } else if (const std::optional<QString> uploadDate = textOf(entry, "upload_date")) {
+    } else if (const std::optional<QString> uploadDate = readMemberText(entry, "upload_date")) {
         video.uploadDate = parseUploadDate(*uploadDate);
     }
     return video;

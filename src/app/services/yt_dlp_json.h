@@ -10,6 +10,11 @@ namespace mirelo {
 
 // Readers for the JSON fields yt-dlp prints.
 
+// The trimmed text reader applied to member `key` of `object`.
+inline std::optional<QString> readMemberText(const Json& object, const char* key) {
+    return readTrimmedText(member(object, key));
+}
+
 // A number as a floating-point value, a text parsed as one; anything else gives nothing.
 std::optional<double> readNumber(const Json& value);
 
