@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/shared_result.h"
 #include "services/yt_dlp_json.h"
+#include "services/yt_dlp_options.h"
 
 #include <QCoroFuture>
 #include <QFileInfo>
@@ -13,21 +14,10 @@ namespace mirelo {
 namespace {
 
 QStringList extractArguments(const QString& address) {
-    return {QStringLiteral("--ignore-config"),
-            QStringLiteral("--quiet"),
-            QStringLiteral("--no-warnings"),
-            QStringLiteral("--encoding"),
-            QStringLiteral("utf-8"),
-            QStringLiteral("--socket-timeout"),
-            QStringLiteral("15"),
-            QStringLiteral("--retries"),
-            QStringLiteral("2"),
-            QStringLiteral("--flat-playlist"),
-            QStringLiteral("--playlist-items"),
-            QStringLiteral("0"),
-            QStringLiteral("--skip-download"),
-            QStringLiteral("--dump-single-json"),
-            address};
+    return flatListingOptions(QStringLiteral("2")) +
+           QStringList{QStringLiteral("--playlist-items"), QStringLiteral("0"),
+                       QStringLiteral("--skip-download"), QStringLiteral("--dump-single-json"),
+                       address};
 }
 
 QString countText(std::optional<qint64> count) {

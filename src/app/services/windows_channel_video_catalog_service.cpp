@@ -6,6 +6,7 @@
 #include "core/shared_result.h"
 #include "services/flat_entry_reader.h"
 #include "services/yt_dlp_json.h"
+#include "services/yt_dlp_options.h"
 
 #include <QCoroFuture>
 #include <QFileInfo>
@@ -17,27 +18,15 @@ namespace {
 
 constexpr qsizetype errorTextCap = 3000;
 
-const QStringList commonArguments = {
-    QStringLiteral("--ignore-config"),
-    QStringLiteral("--quiet"),
-    QStringLiteral("--no-warnings"),
-    QStringLiteral("--encoding"),
-    QStringLiteral("utf-8"),
-    QStringLiteral("--socket-timeout"),
-    QStringLiteral("15"),
-    QStringLiteral("--retries"),
-    QStringLiteral("1"),
-    QStringLiteral("--flat-playlist"),
-};
-
 QStringList catalogueArguments(const QString& address) {
-    return commonArguments + QStringList{QStringLiteral("--extractor-args"),
-                                         QStringLiteral("youtubetab:approximate_date"),
-                                         QStringLiteral("--dump-json"), address};
+    return flatListingOptions(QStringLiteral("1")) +
+           QStringList{QStringLiteral("--extractor-args"),
+                       QStringLiteral("youtubetab:approximate_date"), QStringLiteral("--dump-json"),
+                       address};
 }
 
 QStringList searchArguments(const QString& query) {
-    return commonArguments +
+    return flatListingOptions(QStringLiteral("1")) +
            QStringList{QStringLiteral("--dump-json"),
                        QStringLiteral("ytsearch%1:")
                                .arg(WindowsChannelVideoCatalogService::searchResultCount) +
