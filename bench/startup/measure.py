@@ -4,7 +4,9 @@ memory once idle, for each program given, several runs each. Run it under a disp
 session script gives one):
 
     scripts/test-session.sh python3 bench/startup/measure.py build/src/runner/mirelo \
-        build/bench/startup/startup_floor
+        build/bench/startup/startup_floor build/bench/startup/startup_floor_qml
+
+The first program is compared with each of the others.
 """
 import os
 import statistics
@@ -61,9 +63,11 @@ def main(programs):
         results[program] = statistics.median(frames[program]), statistics.median(memory[program])
         frame_ms, rss_mib = results[program]
         print(f"{os.path.basename(program):>16}: first frame {frame_ms:7.1f} ms, idle RSS {rss_mib:6.1f} MiB")
-    if len(programs) == 2:
-        (a_ms, a_mib), (b_ms, b_mib) = results[programs[0]], results[programs[1]]
-        print(f"{'ratio':>16}: time {a_ms / b_ms:.2f}x, memory {a_mib / b_mib:.2f}x")
+    first_ms, first_mib = results[programs[0]]
+    for program in programs[1:]:
+        ms, mib = results[program]
+        print(f"{'ratio to ' + os.path.basename(program):>28}: time {first_ms / ms:.2f}x, "
+              f"memory {first_mib / mib:.2f}x")
 
 
 if __name__ == "__main__":
