@@ -19,11 +19,11 @@ struct HttpClient::State {
 
 namespace {
 
-// Errors of the transport (connection, proxy, protocol), as opposed to an HTTP answer whose
-// status Qt also reports as an error.
-bool isTransportError(QNetworkReply::NetworkError error) {
+// Errors of the connection or proxy (refused, dropped mid-answer, ...), as opposed to an HTTP
+// answer whose status Qt also reports as an error.
+bool isConnectionError(QNetworkReply::NetworkError error) {
     const int code = static_cast<int>(error);
-    return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
+    return code >= 1 && code <= 199;
 }
 
 Failure cancelled() {
@@ -95,18 +95,14 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
         throw Failure(FailureKind::timeout,
                       QStringLiteral("%1 n’a pas répondu à temps.").arg(host));
     }
-    if (isTransportError(reply->error())) {
+    HttpResponse response;
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (isConnectionError(reply->error()) || response.status == 0) {
         throw Failure(FailureKind::network, QStringLiteral("Connexion à %1 impossible : %2")
                                                 .arg(host, reply->errorString()));
     }
-    HttpResponse response;
-    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     response.body = reply->readAll();
-    if (response.status == 0) {
-        throw Failure(FailureKind::network,
-                      QStringLiteral("Réponse illisible de %1 : %2").arg(host, reply->errorString()));
-    }
     co_return response;
 }
 
