@@ -122,7 +122,10 @@ void FakeWebServer::_accept() {
 
 void FakeWebServer::_answer(QTcpSocket* socket, const FakeAnswer& answer) {
     if (answer.dropConnection) {
-        socket->abort();
+        // Headers and the start of a body, then the connection closes mid-answer.
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                      "Content-Length: 4096\r\n\r\n{\"contents\":");
+        socket->disconnectFromHost();
         return;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +

@@ -26,7 +26,7 @@ struct FakeAnswer {
     QByteArray body;
     // Wait before answering (an answer slower than the client's time limit).
     std::chrono::milliseconds delay{0};
-    // Close the connection without any answer.
+    // Close the connection in the middle of the answer.
     bool dropConnection = false;
 
     static FakeAnswer json(QByteArray body, int status = 200);

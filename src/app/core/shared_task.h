@@ -24,7 +24,8 @@ public:
         if (state->error) {
             std::rethrow_exception(state->error);
         }
-        co_return *state->value;
+        // A copy: every caller gets the value, and QCoro moves from what it is given.
+        co_return T(*state->value);
     }
 
     bool isDone() const { return _state->done; }
