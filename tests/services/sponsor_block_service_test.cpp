@@ -35,7 +35,7 @@ QByteArray answerWith(const char* segments, const QString& id = videoId) {
 class SponsorBlockServiceTest : public ::testing::Test {
 protected:
     FakeWebServer server;
-    SponsorBlockService sponsorBlock{endpointsOf(server), 200ms};
+    SponsorBlockService sponsorBlock{endpointsOf(server), 10s};
 };
 
 } // namespace
@@ -85,7 +85,7 @@ TEST_F(SponsorBlockServiceTest, TheVideoIsFoundByItsFullDigestToo) {
 
 TEST_F(SponsorBlockServiceTest, EveryFailureGivesNoSegmentsAndIsNotAskedAgain) {
     FakeAnswer slow = FakeAnswer::json(answerWith(R"([{"category":"sponsor","segment":[1,2]}])"));
-    slow.delay = 3s;
+    slow.delay = 5s;
     FakeAnswer dropped;
     dropped.dropConnection = true;
     const QList<QPair<const char*, FakeAnswer>> cases = {
@@ -99,7 +99,7 @@ TEST_F(SponsorBlockServiceTest, EveryFailureGivesNoSegmentsAndIsNotAskedAgain) {
         {"other videos only", FakeAnswer::json(answerWith(R"([])", "autreVideo2"))},
     };
     for (const auto& [name, answer] : cases) {
-        SponsorBlockService service(endpointsOf(server), 200ms);
+        SponsorBlockService service(endpointsOf(server), answer.delay > 0ms ? 100ms : 10s);
         server.on(path(), answer);
         const int before = server.requests().size();
         for (int i = 0; i < 2; ++i) {

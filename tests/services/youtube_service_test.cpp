@@ -36,7 +36,7 @@ FakeAnswer dropped() {
 
 FakeAnswer slow() {
     FakeAnswer answer = FakeAnswer::json("{}");
-    answer.delay = 3s;
+    answer.delay = 5s;
     return answer;
 }
 
@@ -45,7 +45,7 @@ protected:
     YoutubeServiceOptions options() {
         YoutubeServiceOptions options;
         options.endpoints = endpointsOf(server);
-        options.requestTimeLimit = 300ms;
+        options.requestTimeLimit = 10s;
         options.searchRetryDelay = 1ms;
         options.fallbackSearch = [this](QString query) -> QCoro::Task<QList<VideoItem>> {
             fallbackQueries.append(query);
@@ -131,7 +131,11 @@ TEST_F(YoutubeServiceTest, SearchRetriesOnceOnPassingFailuresThenFallsBackOnYtDl
          5, 1, 0, std::nullopt, 0},
     };
     for (const Case& c : cases) {
-        YoutubeService service(options());
+        YoutubeServiceOptions caseOptions = options();
+        if (c.answers.first().delay > 0ms) {
+            caseOptions.requestTimeLimit = 100ms;
+        }
+        YoutubeService service(caseOptions);
         answerSearchWith(c.answers);
         fallbackResults.clear();
         for (int n = 0; n < c.fallbackVideos; ++n) {

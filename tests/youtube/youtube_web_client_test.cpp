@@ -26,7 +26,7 @@ const QString nextPath = QStringLiteral("/youtubei/v1/next");
 class YoutubeWebClientTest : public ::testing::Test {
 protected:
     FakeWebServer server;
-    YoutubeWebClient client{endpointsOf(server), 300ms};
+    YoutubeWebClient client{endpointsOf(server), 10s};
 };
 
 } // namespace
@@ -72,10 +72,11 @@ TEST_F(YoutubeWebClientTest, EveryBadAnswerGivesItsFailureKind) {
         FakeAnswer answer;
         FailureKind kind;
     };
+    YoutubeWebClient hurried(endpointsOf(server), 100ms);
     FakeAnswer html = FakeAnswer::json("<!DOCTYPE html><html><body>Captcha</body></html>");
     html.contentType = "text/html; charset=utf-8";
     FakeAnswer slow = FakeAnswer::json(readFixture("search_page.json"));
-    slow.delay = 3s;
+    slow.delay = 5s;
     FakeAnswer dropped;
     dropped.dropConnection = true;
     const QList<Case> cases = {
@@ -98,7 +99,8 @@ TEST_F(YoutubeWebClientTest, EveryBadAnswerGivesItsFailureKind) {
     };
     for (const Case& c : cases) {
         server.on(searchPath, c.answer);
-        const auto outcome = runToEnd(client.search("test"));
+        YoutubeWebClient& asking = c.kind == FailureKind::timeout ? hurried : client;
+        const auto outcome = runToEnd(asking.search("test"));
         ASSERT_TRUE(outcome.failure) << c.name;
         EXPECT_EQ(outcome.failure->kind(), c.kind) << c.name << ": "
                                                    << outcome.failure->message().toStdString();
