@@ -56,9 +56,8 @@ TEST_F(SponsorBlockServiceTest, AsksByHashPrefixAndKeepsOnlySkippableSponsorSegm
     const auto outcome = runToEnd(sponsorBlock.getSponsorSegments(videoId));
 
     ASSERT_TRUE(outcome.value);
-    const QList<SponsorSegment> expected = {{"12.5-20.25", 12500ms, 20250ms},
-                                            {"a", 30000ms, 45500ms},
-                                            {"b", 120000ms, 150000ms}};
+    const QList<SponsorSegment> expected = {
+        {"12.5-20.25", 12500ms, 20250ms}, {"a", 30000ms, 45500ms}, {"b", 120000ms, 150000ms}};
     EXPECT_EQ(*outcome.value, expected);
     EXPECT_EQ(outcome.value->at(1).duration(), 15500ms);
 

@@ -51,8 +51,7 @@ protected:
             fallbackQueries.append(query);
             co_return QList<VideoItem>(fallbackResults);
         };
-        options.channelMetadata =
-            [this](QString id) -> QCoro::Task<std::optional<ChannelDetails>> {
+        options.channelMetadata = [this](QString id) -> QCoro::Task<std::optional<ChannelDetails>> {
             metadataRequests.append(id);
             co_return std::optional<ChannelDetails>(metadata);
         };
@@ -122,13 +121,28 @@ TEST_F(YoutubeServiceTest, SearchRetriesOnceOnPassingFailuresThenFallsBackOnYtDl
         {"timeout then success", {slow(), page}, 0, 2, 0, std::nullopt, 3},
         {"transient then success", {FakeAnswer::json("{}", 500), page}, 0, 2, 0, std::nullopt, 3},
         {"request limit is not retried", {FakeAnswer::json("{}", 429)}, 2, 1, 1, std::nullopt, 2},
-        {"request limit without fallback", {FakeAnswer::json("{}", 429)}, 0, 1, 1,
-         FailureKind::requestLimit, 0},
-        {"unreadable answer is not retried", {FakeAnswer::json("{\"contents")}, 0, 1, 1,
-         FailureKind::fatal, 0},
-        {"an empty result list stands", {FakeAnswer::json(R"({"contents":{"sectionListRenderer":
+        {"request limit without fallback",
+         {FakeAnswer::json("{}", 429)},
+         0,
+         1,
+         1,
+         FailureKind::requestLimit,
+         0},
+        {"unreadable answer is not retried",
+         {FakeAnswer::json("{\"contents")},
+         0,
+         1,
+         1,
+         FailureKind::fatal,
+         0},
+        {"an empty result list stands",
+         {FakeAnswer::json(R"({"contents":{"sectionListRenderer":
                                              {"contents":[]}}})")},
-         5, 1, 0, std::nullopt, 0},
+         5,
+         1,
+         0,
+         std::nullopt,
+         0},
     };
     for (const Case& c : cases) {
         YoutubeServiceOptions caseOptions = options();
@@ -152,8 +166,8 @@ TEST_F(YoutubeServiceTest, SearchRetriesOnceOnPassingFailuresThenFallsBackOnYtDl
             ASSERT_TRUE(outcome.failure) << c.name;
             EXPECT_EQ(outcome.failure->kind(), *c.expectedFailure) << c.name;
         } else {
-            ASSERT_TRUE(outcome.value) << c.name << ": "
-                                       << outcome.failure->message().toStdString();
+            ASSERT_TRUE(outcome.value)
+                << c.name << ": " << outcome.failure->message().toStdString();
             EXPECT_EQ(outcome.value->size(), c.expectedVideos) << c.name;
         }
     }
@@ -184,23 +198,27 @@ TEST_F(YoutubeServiceTest, UploadsPagesOf29EndTheListAndPagesOf30AskForMore) {
         Log::Capture log;
         const int before = server.requestCount(browsePath);
 
-        const auto first = runToEnd(service.getChannelUploadsPage(channel, ChannelUploadSort::newest));
+        const auto first =
+            runToEnd(service.getChannelUploadsPage(channel, ChannelUploadSort::newest));
         ASSERT_TRUE(first.value) << size;
         EXPECT_EQ(first.value->videos.size(), size);
         EXPECT_EQ(first.value->hasMore, size == 30);
-        EXPECT_TRUE(log.contains(QStringLiteral(
-            "[CHANNEL-VIDEOS][18.7.20] channel=%1 sort=newest pageVideos=%2 hasMore=%3")
-                                     .arg(channel)
-                                     .arg(size)
-                                     .arg(size == 30 ? "true" : "false")));
+        EXPECT_TRUE(log.contains(
+            QStringLiteral(
+                "[CHANNEL-VIDEOS][18.7.20] channel=%1 sort=newest pageVideos=%2 hasMore=%3")
+                .arg(channel)
+                .arg(size)
+                .arg(size == 30 ? "true" : "false")));
 
-        const auto second = runToEnd(service.getChannelUploadsPage(channel, ChannelUploadSort::newest));
+        const auto second =
+            runToEnd(service.getChannelUploadsPage(channel, ChannelUploadSort::newest));
         ASSERT_TRUE(second.value) << size;
         EXPECT_EQ(server.requestCount(browsePath) - before, size == 30 ? 2 : 1) << size;
         EXPECT_EQ(second.value->videos.size(), size == 30 ? 7 : 0) << size;
         EXPECT_FALSE(second.value->hasMore) << size;
 
-        const auto third = runToEnd(service.getChannelUploadsPage(channel, ChannelUploadSort::newest));
+        const auto third =
+            runToEnd(service.getChannelUploadsPage(channel, ChannelUploadSort::newest));
         ASSERT_TRUE(third.value);
         EXPECT_TRUE(third.value->videos.isEmpty());
         EXPECT_EQ(server.requestCount(browsePath) - before, size == 30 ? 2 : 1) << size;
@@ -219,7 +237,9 @@ TEST_F(YoutubeServiceTest, AnotherSortOrAResetRestartsTheListing) {
         return FakeAnswer::json(uploadsTab(channel, uploadItems("n", 0, 30, "n-2")));
     });
     auto page = [&](ChannelUploadSort sort, bool reset = false) {
-        return runToEnd(youtube.getChannelUploadsPage(channel, sort, reset)).value->videos.first().id;
+        return runToEnd(youtube.getChannelUploadsPage(channel, sort, reset))
+            .value->videos.first()
+            .id;
     };
 
     EXPECT_EQ(page(ChannelUploadSort::newest), "n0");
@@ -248,7 +268,8 @@ TEST_F(YoutubeServiceTest, AFailedPageLeavesThePagingStateAsItWas) {
     const auto failed = runToEnd(youtube.getChannelUploadsPage(channel, ChannelUploadSort::newest));
     ASSERT_TRUE(failed.failure);
     EXPECT_EQ(failed.failure->kind(), FailureKind::transient);
-    const auto retried = runToEnd(youtube.getChannelUploadsPage(channel, ChannelUploadSort::newest));
+    const auto retried =
+        runToEnd(youtube.getChannelUploadsPage(channel, ChannelUploadSort::newest));
     ASSERT_TRUE(retried.value);
     EXPECT_EQ(retried.value->videos.first().id, "n30");
     EXPECT_EQ(bodyOf(server.requests().last())["continuation"], "n-2");

@@ -8,8 +8,7 @@
 namespace mirelo::test {
 
 // What a task ended with: its value or the Failure it threw.
-template <typename T>
-struct Outcome {
+template <typename T> struct Outcome {
     std::optional<T> value;
     std::optional<Failure> failure;
 
@@ -17,8 +16,7 @@ struct Outcome {
 };
 
 namespace detail {
-template <typename T>
-QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task) {
+template <typename T> QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task) {
     Outcome<T> outcome;
     try {
         outcome.value = co_await std::move(task);
@@ -30,8 +28,7 @@ QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task) {
 } // namespace detail
 
 // Runs the task to its end in a nested event loop.
-template <typename T>
-Outcome<T> runToEnd(QCoro::Task<T> task) {
+template <typename T> Outcome<T> runToEnd(QCoro::Task<T> task) {
     return QCoro::waitFor(detail::capture(std::move(task)));
 }
 

@@ -18,8 +18,8 @@ inline QByteArray readFixture(const QString& name) {
 inline Endpoints endpointsOf(const FakeWebServer& server) {
     Endpoints endpoints;
     for (QUrl* host : {&endpoints.youtubeWeb, &endpoints.youtubeApi, &endpoints.youtubeImages,
-                       &endpoints.sponsorBlock, &endpoints.googleOauth,
-                       &endpoints.googleAccounts, &endpoints.googleApis}) {
+                       &endpoints.sponsorBlock, &endpoints.googleOauth, &endpoints.googleAccounts,
+                       &endpoints.googleApis}) {
         *host = server.baseUrl();
     }
     return endpoints;
@@ -87,7 +87,8 @@ inline QByteArray uploadsTab(const QString& channelId, const Json& items, bool w
          {{"pageHeaderRenderer",
            {{"content",
              {{"pageHeaderViewModel",
-               {{"title", {{"dynamicTextViewModel", {{"text", {{"content", "Atelier Bois"}}}}}}}}}}}}}}},
+               {{"title",
+                 {{"dynamicTextViewModel", {{"text", {{"content", "Atelier Bois"}}}}}}}}}}}}}}},
         {"metadata", {{"channelMetadataRenderer", {{"externalId", stdString(channelId)}}}}},
         {"contents",
          {{"twoColumnBrowseResultsRenderer",

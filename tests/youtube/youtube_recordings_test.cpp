@@ -21,10 +21,14 @@ using namespace mirelo::youtube;
 namespace {
 
 const QStringList checkedRecordings = {
-    "search_videos_first_page.json",      "player_android_reel_item_watch.json",
-    "player_visionos.json",               "player_web_metadata_fields.json",
-    "next_web.json",                      "browse_channel_videos_tab.json",
-    "error_browse_400_invalid_browse_id.json", "error_player_android_private.json",
+    "search_videos_first_page.json",
+    "player_android_reel_item_watch.json",
+    "player_visionos.json",
+    "player_web_metadata_fields.json",
+    "next_web.json",
+    "browse_channel_videos_tab.json",
+    "error_browse_400_invalid_browse_id.json",
+    "error_player_android_private.json",
 };
 
 HttpResponse recorded(const QString& name, int status = 200) {
@@ -110,8 +114,7 @@ TEST(YoutubeRecordingsTest, WebPlayerMetadataFields) {
     EXPECT_EQ(video.likeCount, 1697);
     EXPECT_EQ(video.duration, std::chrono::seconds(12));
     ASSERT_TRUE(video.uploadDate);
-    EXPECT_EQ(video.uploadDate->toUTC(),
-              QDateTime(QDate(2019, 5, 22), QTime(18, 45, 33), Qt::UTC));
+    EXPECT_EQ(video.uploadDate->toUTC(), QDateTime(QDate(2019, 5, 22), QTime(18, 45, 33), Qt::UTC));
 }
 
 TEST(YoutubeRecordingsTest, WatchPageNamesTheChannelOfTheVideo) {

@@ -87,8 +87,7 @@ TEST_F(YoutubeWebClientTest, EveryBadAnswerGivesItsFailureKind) {
          FailureKind::fatal},
         {"not an object", FakeAnswer::json("[1, 2]"), FailureKind::fatal},
         {"empty object", FakeAnswer::json("{}"), FailureKind::transient},
-        {"error alert",
-         FakeAnswer::json(R"({"alerts":[{"alertRenderer":{"type":"ERROR",
+        {"error alert", FakeAnswer::json(R"({"alerts":[{"alertRenderer":{"type":"ERROR",
                               "text":{"simpleText":"Something went wrong"}}}]})"),
          FailureKind::other},
         {"no result list", FakeAnswer::json(R"({"contents":{"other":1}})"), FailureKind::fatal},
@@ -102,8 +101,8 @@ TEST_F(YoutubeWebClientTest, EveryBadAnswerGivesItsFailureKind) {
         YoutubeWebClient& asking = c.kind == FailureKind::timeout ? hurried : client;
         const auto outcome = runToEnd(asking.search("test"));
         ASSERT_TRUE(outcome.failure) << c.name;
-        EXPECT_EQ(outcome.failure->kind(), c.kind) << c.name << ": "
-                                                   << outcome.failure->message().toStdString();
+        EXPECT_EQ(outcome.failure->kind(), c.kind)
+            << c.name << ": " << outcome.failure->message().toStdString();
         EXPECT_FALSE(outcome.failure->message().isEmpty()) << c.name;
     }
 }

@@ -33,7 +33,8 @@ QUrl* field(Endpoints& endpoints, const std::string& name) {
 }
 
 Failure invalid(const QString& detail) {
-    return Failure(FailureKind::other, QStringLiteral("Fichier d’adresses invalide : %1").arg(detail));
+    return Failure(FailureKind::other,
+                   QStringLiteral("Fichier d’adresses invalide : %1").arg(detail));
 }
 
 } // namespace
@@ -64,12 +65,11 @@ Endpoints Endpoints::fromJson(const Json& map) {
         }
         const QUrl url(value.is_string() ? qs(value.get<std::string>()) : QString(),
                        QUrl::StrictMode);
-        const bool web = url.scheme() == QLatin1String("http") ||
-                         url.scheme() == QLatin1String("https");
-        if (!url.isValid() || !web || url.host().isEmpty() || url.hasQuery() ||
-            url.hasFragment()) {
-            throw invalid(QStringLiteral("« %1 » doit être une adresse http(s) de base.")
-                              .arg(qs(name)));
+        const bool web =
+            url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+        if (!url.isValid() || !web || url.host().isEmpty() || url.hasQuery() || url.hasFragment()) {
+            throw invalid(
+                QStringLiteral("« %1 » doit être une adresse http(s) de base.").arg(qs(name)));
         }
         *target = url;
     }

@@ -3,12 +3,12 @@
 #include "core/failure.h"
 
 #include <QBuffer>
+#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
-#include <QCoro/QCoroNetworkReply>
 
 namespace mirelo {
 
@@ -98,8 +98,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     HttpResponse response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (isConnectionError(reply->error()) || response.status == 0) {
-        throw Failure(FailureKind::network, QStringLiteral("Connexion à %1 impossible : %2")
-                                                .arg(host, reply->errorString()));
+        throw Failure(
+            FailureKind::network,
+            QStringLiteral("Connexion à %1 impossible : %2").arg(host, reply->errorString()));
     }
     response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     response.body = reply->readAll();

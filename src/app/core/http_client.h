@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QPair>
 #include <QUrl>
-#include <QCoro/QCoroTask>
 #include <chrono>
 #include <memory>
 

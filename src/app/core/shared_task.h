@@ -11,8 +11,7 @@ namespace mirelo {
 
 // One run of a task whose result many callers await: it starts at construction, and every
 // result() (before or after it ends) gives the same value or rethrows the same failure.
-template <typename T>
-class SharedTask {
+template <typename T> class SharedTask {
 public:
     explicit SharedTask(QCoro::Task<T> task) : _state(std::make_shared<State>()) {
         run(_state, std::move(task));

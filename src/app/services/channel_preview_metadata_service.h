@@ -4,8 +4,8 @@
 #include "models/channel_details.h"
 #include "services/youtube_service.h"
 
-#include <QHash>
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <optional>
 
 namespace mirelo {

@@ -50,11 +50,12 @@ QCoro::Task<QList<SponsorSegment>> SponsorBlockService::getSponsorSegments(QStri
 QCoro::Task<QList<SponsorSegment>> SponsorBlockService::_fetch(QString videoId) {
     const QString prefix = digestOf(videoId).left(4);
     HttpRequest request;
-    request.url = Endpoints::at(_endpoints.sponsorBlock,
-                                QStringLiteral("/api/skipSegments/") + prefix);
-    request.url.setQuery(QStringLiteral("service=YouTube&categories=") +
-                             QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("[\"sponsor\"]"))),
-                         QUrl::StrictMode);
+    request.url =
+        Endpoints::at(_endpoints.sponsorBlock, QStringLiteral("/api/skipSegments/") + prefix);
+    request.url.setQuery(
+        QStringLiteral("service=YouTube&categories=") +
+            QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("[\"sponsor\"]"))),
+        QUrl::StrictMode);
     request.headers = {{"Accept", "application/json"}, {"User-Agent", "Mirelo/1.0"}};
     request.timeLimit = _timeLimit;
     try {
@@ -117,10 +118,9 @@ QList<SponsorSegment> SponsorBlockService::parseSegments(const QByteArray& body,
                                           : realText(start) + QLatin1Char('-') + realText(end);
         result.append(kept);
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const SponsorSegment& a, const SponsorSegment& b) {
-                         return a.start < b.start;
-                     });
+    std::stable_sort(
+        result.begin(), result.end(),
+        [](const SponsorSegment& a, const SponsorSegment& b) { return a.start < b.start; });
     return result;
 }
 

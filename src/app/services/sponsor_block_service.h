@@ -4,10 +4,10 @@
 #include "core/http_client.h"
 #include "core/shared_task.h"
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QCoro/QCoroTask>
 #include <chrono>
 
 namespace mirelo {

@@ -3,8 +3,8 @@
 #include "core/failure.h"
 #include "core/log.h"
 
-#include <QPointer>
 #include <QCoro/QCoroTimer>
+#include <QPointer>
 #include <algorithm>
 
 namespace mirelo {
@@ -31,8 +31,7 @@ youtube::UploadSort webSort(ChannelUploadSort sort) {
     return youtube::UploadSort::oldest;
 }
 
-template <typename T>
-QString orNa(const std::optional<T>& value) {
+template <typename T> QString orNa(const std::optional<T>& value) {
     return value ? QString::number(*value) : QStringLiteral("NA");
 }
 
@@ -262,8 +261,9 @@ QCoro::Task<ChannelDetails> YoutubeService::getPublicChannelDetails(QString chan
     co_return merged;
 }
 
-ChannelDetails YoutubeService::_mergeChannelDetails(const ChannelDetails& primary,
-                                                    const std::optional<ChannelDetails>& secondary) {
+ChannelDetails
+YoutubeService::_mergeChannelDetails(const ChannelDetails& primary,
+                                     const std::optional<ChannelDetails>& secondary) {
     if (!secondary) {
         return primary;
     }
@@ -282,16 +282,15 @@ ChannelDetails YoutubeService::_mergeChannelDetails(const ChannelDetails& primar
     return merged;
 }
 
-QCoro::Task<ChannelUploadBatch> YoutubeService::getChannelUploadsPage(QString channelId,
-                                                                      ChannelUploadSort sort,
-                                                                      bool reset) {
+QCoro::Task<ChannelUploadBatch>
+YoutubeService::getChannelUploadsPage(QString channelId, ChannelUploadSort sort, bool reset) {
     const QString id = channelId.trimmed();
     if (id.isEmpty()) {
         co_return ChannelUploadBatch::empty();
     }
     QPointer<YoutubeService> self(this);
-    const bool restart = reset || !_currentUploads || _currentChannelId != id ||
-                         _currentSort != sort;
+    const bool restart =
+        reset || !_currentUploads || _currentChannelId != id || _currentSort != sort;
     youtube::UploadsPage page;
     if (restart) {
         page = co_await _webClient->getUploads(id, webSort(sort));
@@ -323,10 +322,11 @@ QCoro::Task<ChannelUploadBatch> YoutubeService::getChannelUploadsPage(QString ch
         _uploadsExhausted = true;
     }
     _currentUploads = std::move(page);
-    Log::line(QStringLiteral("[CHANNEL-VIDEOS][18.7.20] channel=%1 sort=%2 pageVideos=%3 hasMore=%4")
-                  .arg(id, channelUploadSortName(sort))
-                  .arg(batch.videos.size())
-                  .arg(batch.hasMore ? QStringLiteral("true") : QStringLiteral("false")));
+    Log::line(
+        QStringLiteral("[CHANNEL-VIDEOS][18.7.20] channel=%1 sort=%2 pageVideos=%3 hasMore=%4")
+            .arg(id, channelUploadSortName(sort))
+            .arg(batch.videos.size())
+            .arg(batch.hasMore ? QStringLiteral("true") : QStringLiteral("false")));
     co_return batch;
 }
 

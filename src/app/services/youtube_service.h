@@ -6,8 +6,8 @@
 #include "models/video_item.h"
 #include "services/youtube_web_client/youtube_web_client.h"
 
-#include <QObject>
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -61,8 +61,7 @@ public:
     QCoro::Task<SubscriptionChannel> getChannelForVideo(QString videoId);
     QCoro::Task<std::optional<ChannelDetails>> getChannelPreviewDetails(QString channelId);
     QCoro::Task<ChannelDetails> getPublicChannelDetails(QString channelId);
-    QCoro::Task<ChannelUploadBatch> getChannelUploadsPage(QString channelId,
-                                                          ChannelUploadSort sort,
+    QCoro::Task<ChannelUploadBatch> getChannelUploadsPage(QString channelId, ChannelUploadSort sort,
                                                           bool reset = false);
     void close();
 

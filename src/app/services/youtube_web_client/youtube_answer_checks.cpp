@@ -44,8 +44,9 @@ Json readAnswer(const HttpResponse& response) {
                           .arg(response.status));
     }
     if (!response.isSuccess()) {
-        throw Failure(FailureKind::other,
-                      QStringLiteral("YouTube a refusé la demande (HTTP %1).").arg(response.status));
+        throw Failure(
+            FailureKind::other,
+            QStringLiteral("YouTube a refusé la demande (HTTP %1).").arg(response.status));
     }
     Json answer = Json::parse(response.body.constData(),
                               response.body.constData() + response.body.size(), nullptr, false);
@@ -53,7 +54,8 @@ Json readAnswer(const HttpResponse& response) {
         throw Failure(FailureKind::fatal, QStringLiteral("La réponse de YouTube est illisible."));
     }
     if (answer.empty()) {
-        throw Failure(FailureKind::transient, QStringLiteral("YouTube a renvoyé une réponse vide."));
+        throw Failure(FailureKind::transient,
+                      QStringLiteral("YouTube a renvoyé une réponse vide."));
     }
     checkAlerts(answer);
     return answer;

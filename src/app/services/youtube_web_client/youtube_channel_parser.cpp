@@ -136,8 +136,9 @@ WebChannel parseVideoOwner(const Json& answer, const QString& videoId) {
                    stringOf(at(answer, {"currentVideoEndpoint", "watchEndpoint", "videoId"})));
     const Json& owner = findFirst(member(answer, "contents"), "videoOwnerRenderer");
     if (!owner.is_object()) {
-        throw Failure(FailureKind::fatal,
-                      QStringLiteral("YouTube n’a pas indiqué la chaîne de la vidéo %1.").arg(videoId));
+        throw Failure(
+            FailureKind::fatal,
+            QStringLiteral("YouTube n’a pas indiqué la chaîne de la vidéo %1.").arg(videoId));
     }
     WebChannel channel;
     channel.id = stringOf(at(owner, {"navigationEndpoint", "browseEndpoint", "browseId"}));
@@ -146,8 +147,9 @@ WebChannel parseVideoOwner(const Json& answer, const QString& videoId) {
             at(owner, {"title", "runs", 0, "navigationEndpoint", "browseEndpoint", "browseId"}));
     }
     if (channel.id.isEmpty()) {
-        throw Failure(FailureKind::fatal,
-                      QStringLiteral("YouTube n’a pas indiqué la chaîne de la vidéo %1.").arg(videoId));
+        throw Failure(
+            FailureKind::fatal,
+            QStringLiteral("YouTube n’a pas indiqué la chaîne de la vidéo %1.").arg(videoId));
     }
     channel.title = readText(member(owner, "title")).trimmed();
     channel.logoUrl = largestPictureUrl(at(owner, {"thumbnail", "thumbnails"}));

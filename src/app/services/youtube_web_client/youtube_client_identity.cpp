@@ -5,12 +5,8 @@
 namespace mirelo::youtube {
 
 Json ClientIdentity::context() const {
-    Json client = {{"clientName", name},
-                   {"clientVersion", version},
-                   {"platform", platform},
-                   {"hl", requestLanguage},
-                   {"gl", requestRegion},
-                   {"utcOffsetMinutes", 0}};
+    Json client = {{"clientName", name},    {"clientVersion", version}, {"platform", platform},
+                   {"hl", requestLanguage}, {"gl", requestRegion},      {"utcOffsetMinutes", 0}};
     if (std::strcmp(name, "ANDROID") == 0) {
         client["clientScreen"] = "WATCH";
         client["osName"] = "Android";

@@ -9,9 +9,9 @@ namespace mirelo::youtube {
 // How the client presents itself to YouTube. YouTube retires client versions every few months;
 // this is the one place to update them.
 struct ClientIdentity {
-    const char* name;        // clientName of the request context
-    const char* nameNumber;  // X-YouTube-Client-Name
-    const char* version;     // clientVersion
+    const char* name;       // clientName of the request context
+    const char* nameNumber; // X-YouTube-Client-Name
+    const char* version;    // clientVersion
     const char* userAgent;
     const char* platform;
 

@@ -36,8 +36,9 @@ WebVideo parseVideoMetadata(const Json& answer, const QString& videoId) {
     checkSameVideo(videoId, answeredId);
     if (!details.is_object() && !micro.is_object()) {
         checkPlayability(member(answer, "playabilityStatus"));
-        throw Failure(FailureKind::fatal,
-                      QStringLiteral("YouTube n’a donné aucun détail pour la vidéo %1.").arg(videoId));
+        throw Failure(
+            FailureKind::fatal,
+            QStringLiteral("YouTube n’a donné aucun détail pour la vidéo %1.").arg(videoId));
     }
     WebVideo video;
     video.id = videoId;
@@ -81,7 +82,8 @@ QList<MuxedStream> parseMuxedStreams(const Json& answer, const QString& videoId)
     const Json& wrapped = member(answer, "playerResponse");
     const Json& player = wrapped.is_object() ? wrapped : answer;
     if (player.empty()) {
-        throw Failure(FailureKind::transient, QStringLiteral("YouTube a renvoyé une réponse vide."));
+        throw Failure(FailureKind::transient,
+                      QStringLiteral("YouTube a renvoyé une réponse vide."));
     }
     checkPlayability(member(player, "playabilityStatus"));
     checkSameVideo(videoId, stringOf(at(player, {"videoDetails", "videoId"})));

@@ -9,8 +9,8 @@
 namespace mirelo::youtube {
 
 QList<WebVideo> parseSearchResults(const Json& answer) {
-    const Json& sections = member(findFirst(member(answer, "contents"), "sectionListRenderer"),
-                                  "contents");
+    const Json& sections =
+        member(findFirst(member(answer, "contents"), "sectionListRenderer"), "contents");
     if (!sections.is_array()) {
         throw Failure(FailureKind::fatal,
                       QStringLiteral("La réponse de recherche de YouTube est illisible."));

@@ -9,8 +9,9 @@ namespace mirelo::youtube {
 namespace {
 
 Failure unreadable() {
-    return Failure(FailureKind::fatal,
-                   QStringLiteral("La liste des vidéos de la chaîne envoyée par YouTube est illisible."));
+    return Failure(
+        FailureKind::fatal,
+        QStringLiteral("La liste des vidéos de la chaîne envoyée par YouTube est illisible."));
 }
 
 void readItems(const Json& items, UploadsPage& page) {
@@ -64,8 +65,8 @@ QList<Chip> readChips(const Json& answer) {
             chips.append({readText(member(view, "text")),
                           readText(findFirst(member(view, "tapCommand"), "token"))});
         }
-    } else if (const Json& old = member(findFirst(contents, "feedFilterChipBarRenderer"),
-                                        "contents");
+    } else if (const Json& old =
+                   member(findFirst(contents, "feedFilterChipBarRenderer"), "contents");
                old.is_array()) {
         for (const Json& chip : old) {
             const Json& renderer = member(chip, "chipCloudChipRenderer");
@@ -118,11 +119,12 @@ UploadsPage parseUploadsContinuation(const Json& answer, const UploadsPage& chan
             continue;
         }
         for (const Json& action : actions) {
-            for (const char* kind : {"appendContinuationItemsAction",
-                                     "reloadContinuationItemsCommand"}) {
+            for (const char* kind :
+                 {"appendContinuationItemsAction", "reloadContinuationItemsCommand"}) {
                 const Json& body = member(action, kind);
                 const Json& slot = member(body, "slot");
-                if (slot.is_string() && slot.get<std::string>() == "RELOAD_CONTINUATION_SLOT_HEADER") {
+                if (slot.is_string() &&
+                    slot.get<std::string>() == "RELOAD_CONTINUATION_SLOT_HEADER") {
                     continue;
                 }
                 if (const Json& items = member(body, "continuationItems"); items.is_array()) {

@@ -126,14 +126,15 @@ QCoro::Task<QList<WebVideo>> YoutubeWebClient::search(QString query) {
 
 QCoro::Task<WebVideo> YoutubeWebClient::getVideo(QString videoId) {
     QUrl url = _webApi(QStringLiteral("player"));
-    url.setQuery(QStringLiteral("prettyPrint=false&$fields=playabilityStatus,videoDetails,microformat"));
+    url.setQuery(
+        QStringLiteral("prettyPrint=false&$fields=playabilityStatus,videoDetails,microformat"));
     const Json answer = co_await _post(webClient(), url, watchRequest(videoId));
     co_return parseVideoMetadata(answer, videoId);
 }
 
 QCoro::Task<QList<MuxedStream>> YoutubeWebClient::getMuxedStreams(QString videoId) {
-    QUrl url = Endpoints::at(_endpoints.youtubeApi,
-                             QStringLiteral("/youtubei/v1/reel/reel_item_watch"));
+    QUrl url =
+        Endpoints::at(_endpoints.youtubeApi, QStringLiteral("/youtubei/v1/reel/reel_item_watch"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("prettyPrint"), QStringLiteral("false"));
     query.addQueryItem(QStringLiteral("t"), randomToken(12));
