@@ -3,8 +3,105 @@
 #include "core/failure.h"
 #include "services/youtube_web_client/youtube_text_readers.h"
 
+#include <set>
+#include <simdjson.h>
+#include <string_view>
+
 namespace mirelo::youtube {
 namespace {
+
+// Members no reader looks at. Answers run to hundreds of kilobytes, mostly of these (tracking,
+// menus, players' configurations, related videos); the parsed tree leaves them out.
+bool isNeverRead(std::string_view key) {
+    static const std::set<std::string_view> keys = {
+        "accessibility",
+        "accessibilityData",
+        "adPlacements",
+        "adSlots",
+        "adaptiveFormats",
+        "annotations",
+        "attestation",
+        "captions",
+        "cards",
+        "channelThumbnailSupportedRenderers",
+        "clickTrackingParams",
+        "commandMetadata",
+        "engagementPanels",
+        "expandableMetadata",
+        "frameworkUpdates",
+        "heartbeatParams",
+        "inlinePlaybackEndpoint",
+        "loggingContext",
+        "loggingDirectives",
+        "menu",
+        "ownerBadges",
+        "playbackTracking",
+        "playerAds",
+        "playerConfig",
+        "playerOverlays",
+        "responseContext",
+        "richThumbnail",
+        "searchVideoResultEntityKey",
+        "secondaryResults",
+        "storyboards",
+        "topbar",
+        "trackingParams",
+    };
+    return keys.contains(key);
+}
+
+Json toTree(simdjson::dom::element element) {
+    switch (element.type()) {
+    case simdjson::dom::element_type::ARRAY: {
+        Json array = Json::array();
+        const simdjson::dom::array children = element.get_array().value_unsafe();
+        for (simdjson::dom::element child : children) {
+            array.push_back(toTree(child));
+        }
+        return array;
+    }
+    case simdjson::dom::element_type::OBJECT: {
+        Json object = Json::object();
+        const simdjson::dom::object fields = element.get_object().value_unsafe();
+        for (simdjson::dom::key_value_pair field : fields) {
+            if (!isNeverRead(field.key)) {
+                object[std::string(field.key)] = toTree(field.value);
+            }
+        }
+        return object;
+    }
+    case simdjson::dom::element_type::INT64:
+        return element.get_int64().value_unsafe();
+    case simdjson::dom::element_type::UINT64:
+        return element.get_uint64().value_unsafe();
+    case simdjson::dom::element_type::DOUBLE:
+        return element.get_double().value_unsafe();
+    case simdjson::dom::element_type::STRING:
+        return std::string(element.get_string().value_unsafe());
+    case simdjson::dom::element_type::BOOL:
+        return element.get_bool().value_unsafe();
+    case simdjson::dom::element_type::NULL_VALUE:
+        break;
+    }
+    return nullptr;
+}
+
+struct ParsedAnswer {
+    Json tree;
+    bool emptyObject = false; // "{}" as sent, before any member was left out
+};
+
+// The answer as a tree without the members no reader looks at; nothing when it is not JSON.
+// simdjson reads the text several times faster than building the tree directly would.
+std::optional<ParsedAnswer> parseKeepingWhatIsRead(const QByteArray& body) {
+    thread_local simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.parse(body.constData(), static_cast<size_t>(body.size())).get(root)) {
+        return std::nullopt;
+    }
+    const bool emptyObject = root.is_object() && root.get_object().value_unsafe().size() == 0;
+    return ParsedAnswer{toTree(root), emptyObject};
+}
 
 bool looksLikeHtml(const HttpResponse& response) {
     if (response.contentType.toLower().contains("text/html")) {
@@ -48,17 +145,16 @@ Json readAnswer(const HttpResponse& response) {
             FailureKind::other,
             QStringLiteral("YouTube a refusé la demande (HTTP %1).").arg(response.status));
     }
-    Json answer = Json::parse(response.body.constData(),
-                              response.body.constData() + response.body.size(), nullptr, false);
-    if (answer.is_discarded() || !answer.is_object()) {
+    std::optional<ParsedAnswer> parsed = parseKeepingWhatIsRead(response.body);
+    if (!parsed || !parsed->tree.is_object()) {
         throw Failure(FailureKind::fatal, QStringLiteral("La réponse de YouTube est illisible."));
     }
-    if (answer.empty()) {
+    if (parsed->emptyObject) {
         throw Failure(FailureKind::transient,
                       QStringLiteral("YouTube a renvoyé une réponse vide."));
     }
-    checkAlerts(answer);
-    return answer;
+    checkAlerts(parsed->tree);
+    return std::move(parsed->tree);
 }
 
 void checkPlayability(const Json& playabilityStatus) {
