@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -16,6 +17,9 @@ namespace mirelo {
 
 void prepareProcess() {
     QCoreApplication::setApplicationName(QStringLiteral("Mirelo"));
+    // Every text is a French literal; numbers and dates are formatted by our own helpers, and the
+    // one supported locale keeps anything else the toolkit formats predictable.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString dataFolder =
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir().mkpath(dataFolder);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -68,8 +68,9 @@ double linearized(int channel) {
 
 int delinearized(double linear) {
     const double normalized = std::clamp(linear / 100.0, 0.0, 1.0);
-    const double encoded = normalized <= 0.0031308 ? normalized * 12.92
-                                                   : 1.055 * std::pow(normalized, 1.0 / 2.4) - 0.055;
+    const double encoded = normalized <= 0.0031308
+                               ? normalized * 12.92
+                               : 1.055 * std::pow(normalized, 1.0 / 2.4) - 0.055;
     return static_cast<int>(std::lround(encoded * 255.0));
 }
 
@@ -89,7 +90,8 @@ double lstarFromY(double y) {
 }
 
 // A cone response after the nonlinear compression that models the eye's adaptation, signed,
-// without the constant offset (it cancels out of every correlate below).
+// without the usual +0.1 offset: it cancels out of the opponent signals and the correlates below
+// add it back where it does not.
 double compressed(double response, double luminanceAdaptation) {
     const double power = std::pow(luminanceAdaptation * std::abs(response) / 100.0, 0.42);
     return std::copysign(400.0 * power / (power + 27.13), response);
@@ -123,8 +125,8 @@ ViewingConditions standardViewingConditions() {
 
     const double k = 1.0 / (5.0 * adaptingLuminance + 1.0);
     const double k4 = k * k * k * k;
-    conditions.luminanceAdaptation = k4 * adaptingLuminance + 0.1 * (1.0 - k4) * (1.0 - k4) *
-                                                                  std::cbrt(5.0 * adaptingLuminance);
+    conditions.luminanceAdaptation =
+        k4 * adaptingLuminance + 0.1 * (1.0 - k4) * (1.0 - k4) * std::cbrt(5.0 * adaptingLuminance);
     conditions.inductionFactor = 0.725 / std::pow(backgroundRatio, 0.2);
     conditions.lightnessExponent = surroundImpact * (1.48 + std::sqrt(backgroundRatio));
     conditions.chromaticInduction = surroundFactor;
@@ -156,8 +158,8 @@ HueChroma hueChromaOf(const Vector3& linearRgb) {
     const Vector3 cones = kXyzToCone * (kLinearRgbToXyz * linearRgb);
     Vector3 responses{};
     for (std::size_t i = 0; i < 3; ++i) {
-        responses[i] = compressed(conditions.adaptationGains[i] * cones[i],
-                                  conditions.luminanceAdaptation);
+        responses[i] =
+            compressed(conditions.adaptationGains[i] * cones[i], conditions.luminanceAdaptation);
     }
     const auto [r, g, b] = responses;
 
@@ -171,8 +173,7 @@ HueChroma hueChromaOf(const Vector3& linearRgb) {
 
     const double eccentricity = 0.25 * (std::cos(hueRadians + 2.0) + 3.8);
     const double t = 50000.0 / 13.0 * conditions.chromaticInduction * conditions.inductionFactor *
-                     eccentricity * std::hypot(redGreen, yellowBlue) /
-                     (r + g + 1.05 * b + 0.305);
+                     eccentricity * std::hypot(redGreen, yellowBlue) / (r + g + 1.05 * b + 0.305);
     const double alpha = std::pow(t, 0.9) * conditions.chromaScale;
     return {degreesIn0To360(hueRadians * 180.0 / std::numbers::pi),
             alpha * std::sqrt(lightness / 100.0)};
@@ -220,8 +221,8 @@ const Vector3& achromaticDirection() {
         const Vector3& gains = viewingConditions().adaptationGains;
         const Vector3 balancedCones{1.0 / gains[0], 1.0 / gains[1], 1.0 / gains[2]};
         const Vector3 rgb = solveLinear(product(kXyzToCone, kLinearRgbToXyz), balancedCones);
-        const double luminance =
-            kLuminanceWeights[0] * rgb[0] + kLuminanceWeights[1] * rgb[1] + kLuminanceWeights[2] * rgb[2];
+        const double luminance = kLuminanceWeights[0] * rgb[0] + kLuminanceWeights[1] * rgb[1] +
+                                 kLuminanceWeights[2] * rgb[2];
         return Vector3{rgb[0] / luminance, rgb[1] / luminance, rgb[2] / luminance};
     }();
     return direction;
@@ -255,40 +256,52 @@ double findRoot(const Function& f, double low, double high, double fLow, double 
 }
 
 // The colours of one relative luminance y form a convex polygon in linear sRGB: the cube cut by
-// a plane. Its points are addressed from the achromatic colour of that luminance, by an angle
-// and a reach: 0 where the ray of that angle enters the polygon (the achromatic colour itself
-// when it lies inside), 1 where it leaves. Near white the achromatic colour leaves the cube and
+// a plane. Hue turns steadily around the achromatic colour of that luminance, the centre, so
+// colours of a hue are found by their angle around it. Near white the centre leaves the cube and
 // only a window of angles meets the polygon.
 class LuminancePlane {
 public:
     explicit LuminancePlane(double y) {
         const Vector3& direction = achromaticDirection();
         _centre = {y * direction[0], y * direction[1], y * direction[2]};
-        if (!std::ranges::all_of(_centre, [](double c) { return c >= 0.0 && c <= 100.0; })) {
+        _enclosesCentre =
+            std::ranges::all_of(_centre, [](double c) { return c >= 0.0 && c <= 100.0; });
+        if (!_enclosesCentre) {
             narrowWindowToPolygon(y);
         }
     }
 
-    Vector3 at(double angle, double reach) const {
+    bool enclosesCentre() const { return _enclosesCentre; }
+    const Vector3& centre() const { return _centre; }
+
+    Vector3 at(double angle, double distance) const {
         const Vector3 direction = directionAt(angle);
-        const auto [enter, leave] = segmentInCube(direction);
-        const double distance = enter + reach * (leave - enter);
         return {_centre[0] + distance * direction[0], _centre[1] + distance * direction[1],
                 _centre[2] + distance * direction[2]};
     }
 
-    // The angle at which the points of this reach have the CAM16 hue `hue`, if any. Hue turns
-    // steadily with the angle, so a scan brackets it and a root finder refines it.
-    std::optional<double> angleOfHue(double hue, double reach) const {
+    double distanceTo(const Vector3& point) const {
+        return std::hypot(point[0] - _centre[0], point[1] - _centre[1], point[2] - _centre[2]);
+    }
+
+    // Where the ray of this angle from the centre enters the polygon, and where it leaves it.
+    Vector3 entryAt(double angle) const { return at(angle, segmentInCube(angle).first); }
+    Vector3 exitAt(double angle) const { return at(angle, segmentInCube(angle).second); }
+
+    // The angle at which `pointAt(angle)` has the CAM16 hue `hue`, searched in the window or in
+    // the whole turn. A scan brackets it and a root finder refines it.
+    template <typename PointAt>
+    std::optional<double> angleOfHue(double hue, const PointAt& pointAt, bool inWindow) const {
         const auto offsetAt = [&](double angle) {
-            return hueDifference(hueChromaOf(at(angle, reach)).hue, hue);
+            return hueDifference(hueChromaOf(pointAt(angle)).hue, hue);
         };
+        const double first = inWindow ? _firstAngle : 0.0;
+        const double last = inWindow ? _lastAngle : 2.0 * std::numbers::pi;
         constexpr int scanSteps = 24;
-        const double step = (_lastAngle - _firstAngle) / scanSteps;
-        double before = _firstAngle;
+        double before = first;
         double offsetBefore = offsetAt(before);
         for (int i = 1; i <= scanSteps; ++i) {
-            const double after = _firstAngle + i * step;
+            const double after = first + i * (last - first) / scanSteps;
             const double offsetAfter = offsetAt(after);
             // Opposite signs a small gap apart mark the hue; a gap near 360 is the opposite hue.
             if ((offsetBefore <= 0.0) != (offsetAfter <= 0.0) &&
@@ -298,15 +311,22 @@ public:
             before = after;
             offsetBefore = offsetAfter;
         }
+        // A colour in a corner of the polygon has the hue where the window ends, give or take
+        // rounding.
+        for (double end : {first, last}) {
+            if (std::abs(offsetAt(end)) < 1e-9) {
+                return end;
+            }
+        }
         return std::nullopt;
     }
 
     // Where no colour of this luminance has a hue: the polygon's corner where hues stop when
     // turning counterclockwise (the end reached by lowering the asked hue).
     Vector3 lastHueCorner() const {
-        const double firstHue = hueChromaOf(at(_firstAngle, 0.0)).hue;
-        const double lastHue = hueChromaOf(at(_lastAngle, 0.0)).hue;
-        return at(hueDifference(lastHue, firstHue) > 0.0 ? _lastAngle : _firstAngle, 0.0);
+        const double firstHue = hueChromaOf(entryAt(_firstAngle)).hue;
+        const double lastHue = hueChromaOf(entryAt(_lastAngle)).hue;
+        return entryAt(hueDifference(lastHue, firstHue) > 0.0 ? _lastAngle : _firstAngle);
     }
 
 private:
@@ -328,8 +348,9 @@ private:
         return std::atan2(dot(offset, second), dot(offset, first));
     }
 
-    // Distances along `direction` from the centre where the ray is inside the cube.
-    std::pair<double, double> segmentInCube(const Vector3& direction) const {
+    // Distances from the centre along the ray of this angle between which it is in the cube.
+    std::pair<double, double> segmentInCube(double angle) const {
+        const Vector3 direction = directionAt(angle);
         double enter = 0.0;
         double leave = std::numeric_limits<double>::infinity();
         for (std::size_t i = 0; i < 3; ++i) {
@@ -376,9 +397,14 @@ private:
     }
 
     Vector3 _centre{};
+    bool _enclosesCentre = true;
     double _firstAngle = 0.0;
     double _lastAngle = 2.0 * std::numbers::pi;
 };
+
+double chromaOf(const Vector3& linearRgb) {
+    return hueChromaOf(linearRgb).chroma;
+}
 
 QRgb solveHct(double hue, double chroma, double tone) {
     const double y = yFromLstar(tone);
@@ -386,24 +412,39 @@ QRgb solveHct(double hue, double chroma, double tone) {
         return rgbFromLinear({y, y, y});
     }
 
+    // In the polygon the curve of this hue runs from an entry (the centre, when inside) to an
+    // exit on the edge, its chroma growing on the way; a chroma beyond either end gets that end.
     const LuminancePlane plane(y);
-    const std::optional<double> edgeAngle = plane.angleOfHue(hue, 1.0);
-    if (!edgeAngle) {
+    const auto exitAt = [&](double angle) { return plane.exitAt(angle); };
+    const std::optional<double> exitAngle = plane.angleOfHue(hue, exitAt, true);
+    if (!exitAngle) {
         return rgbFromLinear(plane.lastHueCorner());
     }
-    const Vector3 mostVivid = plane.at(*edgeAngle, 1.0);
-    const auto chromaOffsetAt = [&](double reach) {
-        const std::optional<double> angle = plane.angleOfHue(hue, reach);
-        return hueChromaOf(plane.at(angle.value_or(*edgeAngle), reach)).chroma - chroma;
-    };
-    const double offsetAtEdge = hueChromaOf(mostVivid).chroma - chroma;
-    const double offsetAtEntry = chromaOffsetAt(0.0);
-    if (offsetAtEdge <= 0.0 || offsetAtEntry > 0.0) {
-        return rgbFromLinear(mostVivid);
+    const Vector3 exit = plane.exitAt(*exitAngle);
+    if (chromaOf(exit) <= chroma) {
+        return rgbFromLinear(exit);
     }
-    // Chroma grows with the reach along the curve of constant hue.
-    const double reach = findRoot(chromaOffsetAt, 0.0, 1.0, offsetAtEntry, offsetAtEdge);
-    return rgbFromLinear(plane.at(plane.angleOfHue(hue, reach).value_or(*edgeAngle), reach));
+    Vector3 entry = plane.centre();
+    if (!plane.enclosesCentre()) {
+        const auto entryAt = [&](double angle) { return plane.entryAt(angle); };
+        entry = plane.entryAt(plane.angleOfHue(hue, entryAt, true).value_or(*exitAngle));
+        if (chromaOf(entry) >= chroma) {
+            return rgbFromLinear(entry);
+        }
+    }
+
+    // In between, the curve is followed by distance from the centre, not by the fraction of the
+    // way to the edge: rays almost along a face have wildly varying lengths.
+    const auto pointAtDistance = [&](double distance) {
+        const auto atDistance = [&](double angle) { return plane.at(angle, distance); };
+        return plane.at(plane.angleOfHue(hue, atDistance, false).value_or(*exitAngle), distance);
+    };
+    const auto offsetAt = [&](double distance) {
+        return chromaOf(pointAtDistance(distance)) - chroma;
+    };
+    const double distance = findRoot(offsetAt, plane.distanceTo(entry), plane.distanceTo(exit),
+                                     chromaOf(entry) - chroma, chromaOf(exit) - chroma);
+    return rgbFromLinear(pointAtDistance(distance));
 }
 
 QRgb midpoint(QRgb a, QRgb b) {
@@ -436,7 +477,7 @@ constexpr RoleTones kRoleTones[] = {
     {&MaterialScheme::error, PaletteKey::error, 40, 80},
     {&MaterialScheme::onError, PaletteKey::error, 100, 20},
     {&MaterialScheme::errorContainer, PaletteKey::error, 90, 30},
-    // Tone 80 rather than 90 in the dark: the baseline dark scheme everyone matches does so.
+    // Tone 80, not 90, in the dark: the established baseline scheme uses it.
     {&MaterialScheme::onErrorContainer, PaletteKey::error, 10, 80},
     {&MaterialScheme::background, PaletteKey::neutral, 99, 10},
     {&MaterialScheme::onBackground, PaletteKey::neutral, 10, 90},
@@ -479,9 +520,12 @@ Hct Hct::fromRgb(QRgb rgb) {
     return {hueChroma.hue, hueChroma.chroma, lstarFromY((kLinearRgbToXyz * linear)[1])};
 }
 
-QRgb Hct::toRgb() const { return solveHct(degreesIn0To360(hue), chroma, tone); }
+QRgb Hct::toRgb() const {
+    return solveHct(degreesIn0To360(hue), chroma, tone);
+}
 
-TonalPalette::TonalPalette(double hue, double chroma) : _hue(degreesIn0To360(hue)), _chroma(chroma) {}
+TonalPalette::TonalPalette(double hue, double chroma)
+    : _hue(degreesIn0To360(hue)), _chroma(chroma) {}
 
 QRgb TonalPalette::tone(double tone) const {
     // At tone 99 sRGB keeps almost none of the yellows: the solve lands on a vivid cream or on a

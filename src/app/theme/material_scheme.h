@@ -14,12 +14,14 @@ struct Hct {
 
     static Hct fromRgb(QRgb rgb);
 
-    // The opaque sRGB colour with exactly this tone and hue and the chroma closest to this one
-    // that sRGB can show at that tone and hue.
+    // The opaque sRGB colour of this tone and hue whose chroma is the closest to this one that
+    // sRGB can show there, before rounding to 8 bits. Just below white (tones above about 98.8)
+    // some hues have no colour at all; they get the first hue found by lowering theirs.
     QRgb toRgb() const;
 };
 
-// Colours of one hue and chroma at every tone.
+// Colours of one hue and chroma at every tone (yellows at tone 99 are the midpoint of tones 98
+// and 100: the pale colour meant, where sRGB has next to none).
 class TonalPalette {
 public:
     TonalPalette(double hue, double chroma);
@@ -48,8 +50,9 @@ struct MaterialScheme {
     bool operator==(const MaterialScheme&) const = default;
 };
 
-// The Material 3 baseline scheme built from the tonal palettes of `seed`'s hue (its alpha is
-// ignored).
+// The Material 3 scheme of `seed` (its alpha is ignored), from palettes of its hue: primary at
+// its chroma but at least 48, secondary at 16, neutral at 4 and neutral variant at 8; tertiary 60
+// degrees further at 24; error always hue 25 at 84.
 MaterialScheme generateMaterialScheme(QColor seed, Brightness brightness);
 
 } // namespace mirelo

@@ -17,7 +17,6 @@ Rectangle {
     Column {
         anchors.horizontalCenter: parent.horizontalCenter
         topPadding: 20
-        spacing: 4
 
         MaterialIcon {
             objectName: "railMark"
@@ -27,7 +26,7 @@ Rectangle {
             color: MireloApp.theme.accent
         }
 
-        Item { width: 1; height: 16 }
+        Item { width: 1; height: 20 }
 
         Repeater {
             model: rail.destinations
