@@ -147,7 +147,7 @@ Json readAnswer(const HttpResponse& response) {
     }
     std::optional<ParsedAnswer> parsed = parseKeepingWhatIsRead(response.body);
     if (!parsed || !parsed->tree.is_object()) {
-        throw Failure(FailureKind::fatal, QStringLiteral("La réponse de YouTube est illisible."));
+        throw unreadableAnswer();
     }
     if (parsed->emptyObject) {
         throw Failure(FailureKind::transient,
@@ -155,6 +155,10 @@ Json readAnswer(const HttpResponse& response) {
     }
     checkAlerts(parsed->tree);
     return std::move(parsed->tree);
+}
+
+Failure unreadableAnswer() {
+    return Failure(FailureKind::fatal, QStringLiteral("La réponse de YouTube est illisible."));
 }
 
 void checkPlayability(const Json& playabilityStatus) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "core/http_client.h"
 #include "core/json.h"
 
@@ -15,6 +16,19 @@ Json readAnswer(const HttpResponse& response);
 // A player answer whose playability status is not "OK": a bot check is a request limit, the
 // rest (private, removed, region-blocked video) is other. `status` may be null (no status).
 void checkPlayability(const Json& playabilityStatus);
+
+// "La réponse de YouTube est illisible.", of kind fatal.
+Failure unreadableAnswer();
+
+// Runs a reader of an answer; a JSON error it meets (a member of an unexpected type) is an
+// unreadable answer: a fatal Failure.
+template <typename Read> auto readingAnswer(Read&& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const Json::exception&) {
+        throw unreadableAnswer();
+    }
+}
 
 // An answer about another video than the one asked for is a replaced answer: transient.
 void checkSameVideo(const QString& asked, const QString& answered);

@@ -121,7 +121,7 @@ QCoro::Task<QList<WebVideo>> YoutubeWebClient::search(QString query) {
     request["params"] = std::string(videosOnlySearch);
     const Json answer = co_await _post(webClient(), _webApi(QStringLiteral("search")),
                                        withContext(webClient(), std::move(request)));
-    co_return parseSearchResults(answer);
+    co_return readingAnswer([&] { return parseSearchResults(answer); });
 }
 
 QCoro::Task<WebVideo> YoutubeWebClient::getVideo(QString videoId) {
@@ -129,7 +129,7 @@ QCoro::Task<WebVideo> YoutubeWebClient::getVideo(QString videoId) {
     url.setQuery(
         QStringLiteral("prettyPrint=false&$fields=playabilityStatus,videoDetails,microformat"));
     const Json answer = co_await _post(webClient(), url, watchRequest(videoId));
-    co_return parseVideoMetadata(answer, videoId);
+    co_return readingAnswer([&] { return parseVideoMetadata(answer, videoId); });
 }
 
 QCoro::Task<QList<MuxedStream>> YoutubeWebClient::getMuxedStreams(QString videoId) {
@@ -151,39 +151,39 @@ QCoro::Task<QList<MuxedStream>> YoutubeWebClient::getMuxedStreams(QString videoI
     body["disablePlayerResponse"] = false;
     body = withContext(androidClient(), std::move(body));
     const Json answer = co_await _post(androidClient(), url, body);
-    co_return parseMuxedStreams(answer, videoId);
+    co_return readingAnswer([&] { return parseMuxedStreams(answer, videoId); });
 }
 
 QCoro::Task<WebChannel> YoutubeWebClient::getChannel(QString channelId) {
     const Json answer = co_await _browse(browseRequest(channelId));
-    co_return parseChannelHeader(answer, channelId);
+    co_return readingAnswer([&] { return parseChannelHeader(answer, channelId); });
 }
 
 QCoro::Task<WebChannel> YoutubeWebClient::getChannelForVideo(QString videoId) {
     const Json answer =
         co_await _post(webClient(), _webApi(QStringLiteral("next")), watchRequest(videoId));
-    co_return parseVideoOwner(answer, videoId);
+    co_return readingAnswer([&] { return parseVideoOwner(answer, videoId); });
 }
 
 QCoro::Task<WebChannelAbout> YoutubeWebClient::getChannelAbout(QString channelId) {
     const Json channel = co_await _browse(browseRequest(channelId));
-    const QString token = parseAboutToken(channel);
+    const QString token = readingAnswer([&] { return parseAboutToken(channel); });
     Json about;
     if (token.isEmpty()) {
         about = co_await _browse(browseRequest(channelId, aboutTab));
     } else {
         about = co_await _browse(continuationRequest(token));
     }
-    co_return parseChannelAbout(about, channel);
+    co_return readingAnswer([&] { return parseChannelAbout(about, channel); });
 }
 
 QCoro::Task<UploadsPage> YoutubeWebClient::getUploads(QString channelId, UploadSort sort) {
     const Json tab = co_await _browse(browseRequest(channelId, videosTab));
-    UploadsPage first = parseUploadsTab(tab, channelId);
+    UploadsPage first = readingAnswer([&] { return parseUploadsTab(tab, channelId); });
     if (sort == UploadSort::newest) {
         co_return first;
     }
-    const QString token = parseSortToken(tab, sort);
+    const QString token = readingAnswer([&] { return parseSortToken(tab, sort); });
     if (token.isEmpty()) {
         if (first.continuationToken.isEmpty()) {
             co_return sortedLocally(std::move(first), sort);
@@ -192,7 +192,7 @@ QCoro::Task<UploadsPage> YoutubeWebClient::getUploads(QString channelId, UploadS
                       QStringLiteral("YouTube ne propose pas ce tri pour cette chaîne."));
     }
     const Json sorted = co_await _browse(continuationRequest(token));
-    co_return parseUploadsContinuation(sorted, first);
+    co_return readingAnswer([&] { return parseUploadsContinuation(sorted, first); });
 }
 
 QCoro::Task<std::optional<UploadsPage>> YoutubeWebClient::getNextUploads(UploadsPage page) {
@@ -200,7 +200,7 @@ QCoro::Task<std::optional<UploadsPage>> YoutubeWebClient::getNextUploads(Uploads
         co_return std::nullopt;
     }
     const Json answer = co_await _browse(continuationRequest(page.continuationToken));
-    UploadsPage next = parseUploadsContinuation(answer, page);
+    UploadsPage next = readingAnswer([&] { return parseUploadsContinuation(answer, page); });
     if (next.videos.isEmpty()) {
         co_return std::nullopt;
     }
