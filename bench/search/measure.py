@@ -44,7 +44,7 @@ def main(build):
     try:
         base = server.stdout.readline().strip()
         with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as endpoints:
-            json.dump({"youtubeWeb": base, "youtubeImages": base}, endpoints)
+            json.dump({"youtubeWeb": base, "youtubeThumbnails": base}, endpoints)
         cli = [os.path.join(build, "src", "cli", "mirelo-cli"), "search", "test",
                "--endpoints", endpoints.name]
         body = json.dumps({"context": {"client": {"clientName": "WEB"}}, "query": "test"})

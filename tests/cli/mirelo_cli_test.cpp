@@ -42,7 +42,7 @@ protected:
         out.open(QIODevice::WriteOnly);
         const QByteArray base = server.baseUrl().toString().toUtf8();
         out.write(R"({"youtubeWeb":")" + base + R"(","youtubeApi":")" + base +
-                  R"(","youtubeImages":")" + base + R"(","sponsorBlock":")" + base + R"("})");
+                  R"(","youtubeThumbnails":")" + base + R"(","sponsorBlock":")" + base + R"("})");
         out.close();
         arguments << QStringLiteral("--endpoints") << file;
         return *runToEnd(runCli(arguments)).value;

@@ -7,18 +7,18 @@ using namespace mirelo;
 
 TEST(EndpointsTest, DefaultsAreTheRealHosts) {
     const Endpoints endpoints;
-    EXPECT_EQ(endpoints.youtubeWeb.toString(), "https://www.youtube.com");
-    EXPECT_EQ(endpoints.youtubeApi.toString(), "https://youtubei.googleapis.com");
-    EXPECT_EQ(endpoints.sponsorBlock.toString(), "https://sponsor.ajay.app");
-    EXPECT_EQ(endpoints.googleOauth.toString(), "https://oauth2.googleapis.com");
-    EXPECT_EQ(endpoints.googleAccounts.toString(), "https://accounts.google.com");
-    EXPECT_EQ(endpoints.googleApis.toString(), "https://www.googleapis.com");
+    EXPECT_EQ(endpoints.youtubeWeb, "https://www.youtube.com");
+    EXPECT_EQ(endpoints.youtubeApi, "https://youtubei.googleapis.com");
+    EXPECT_EQ(endpoints.sponsorBlock, "https://sponsor.ajay.app");
+    EXPECT_EQ(endpoints.googleOauth, "https://oauth2.googleapis.com");
+    EXPECT_EQ(endpoints.googleAccounts, "https://accounts.google.com");
+    EXPECT_EQ(endpoints.googleApis, "https://www.googleapis.com");
     EXPECT_EQ(endpoints.videoThumbnailUrl("abc"), "https://i.ytimg.com/vi/abc/hqdefault.jpg");
 }
 
 TEST(EndpointsTest, AMapOverridesSomeHostsAndKeepsABasePath) {
     const Endpoints endpoints = Endpoints::fromJson(Json::parse(
-        R"({"youtubeImages":"http://127.0.0.1:8080/images/","sponsorBlock":"http://127.0.0.1:9"})"));
+        R"({"youtubeThumbnails":"http://127.0.0.1:8080/images/","sponsorBlock":"http://127.0.0.1:9"})"));
     EXPECT_EQ(endpoints.videoThumbnailUrl("abc"),
               "http://127.0.0.1:8080/images/vi/abc/hqdefault.jpg");
     EXPECT_EQ(Endpoints::at(endpoints.sponsorBlock, "/api/x").toString(),

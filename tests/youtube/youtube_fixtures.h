@@ -17,10 +17,11 @@ inline QByteArray readFixture(const QString& name) {
 // Every host pointed at the fake server.
 inline Endpoints endpointsOf(const FakeWebServer& server) {
     Endpoints endpoints;
-    for (QUrl* host : {&endpoints.youtubeWeb, &endpoints.youtubeApi, &endpoints.youtubeImages,
-                       &endpoints.sponsorBlock, &endpoints.googleOauth, &endpoints.googleAccounts,
-                       &endpoints.googleApis}) {
-        *host = server.baseUrl();
+    for (QString* host :
+         {&endpoints.youtubeWeb, &endpoints.youtubeApi, &endpoints.youtubeThumbnails,
+          &endpoints.sponsorBlock, &endpoints.googleOauth, &endpoints.googleAccounts,
+          &endpoints.googleApis}) {
+        *host = server.baseUrl().toString();
     }
     return endpoints;
 }

@@ -111,7 +111,7 @@ TEST(YoutubeWebClientNetworkTest, ARefusedConnectionIsANetworkFailure) {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
     Endpoints endpoints;
-    endpoints.youtubeWeb = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
+    endpoints.youtubeWeb = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
     probe.close();
     YoutubeWebClient client(endpoints, 1s);
 

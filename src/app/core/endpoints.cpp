@@ -7,15 +7,15 @@
 namespace mirelo {
 namespace {
 
-QUrl* field(Endpoints& endpoints, const std::string& name) {
+QString* field(Endpoints& endpoints, const std::string& name) {
     if (name == "youtubeWeb") {
         return &endpoints.youtubeWeb;
     }
     if (name == "youtubeApi") {
         return &endpoints.youtubeApi;
     }
-    if (name == "youtubeImages") {
-        return &endpoints.youtubeImages;
+    if (name == "youtubeThumbnails") {
+        return &endpoints.youtubeThumbnails;
     }
     if (name == "sponsorBlock") {
         return &endpoints.sponsorBlock;
@@ -39,9 +39,9 @@ Failure invalid(const QString& detail) {
 
 } // namespace
 
-QUrl Endpoints::at(const QUrl& base, const QString& path) {
-    QUrl url = base;
-    QString basePath = base.path();
+QUrl Endpoints::at(const QString& base, const QString& path) {
+    QUrl url(base);
+    QString basePath = url.path();
     while (basePath.endsWith(QLatin1Char('/'))) {
         basePath.chop(1);
     }
@@ -50,7 +50,7 @@ QUrl Endpoints::at(const QUrl& base, const QString& path) {
 }
 
 QString Endpoints::videoThumbnailUrl(const QString& videoId) const {
-    return at(youtubeImages, QStringLiteral("/vi/%1/hqdefault.jpg").arg(videoId)).toString();
+    return at(youtubeThumbnails, QStringLiteral("/vi/%1/hqdefault.jpg").arg(videoId)).toString();
 }
 
 Endpoints Endpoints::fromJson(const Json& map) {
@@ -59,7 +59,7 @@ Endpoints Endpoints::fromJson(const Json& map) {
     }
     Endpoints endpoints;
     for (const auto& [name, value] : map.items()) {
-        QUrl* target = field(endpoints, name);
+        QString* target = field(endpoints, name);
         if (!target) {
             throw invalid(QStringLiteral("nom d’hôte inconnu « %1 ».").arg(qs(name)));
         }
@@ -71,7 +71,7 @@ Endpoints Endpoints::fromJson(const Json& map) {
             throw invalid(
                 QStringLiteral("« %1 » doit être une adresse http(s) de base.").arg(qs(name)));
         }
-        *target = url;
+        *target = url.toString(QUrl::StripTrailingSlash);
     }
     return endpoints;
 }

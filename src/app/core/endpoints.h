@@ -10,23 +10,24 @@ namespace mirelo {
 // Every outside host the application talks to. The defaults are the real hosts; tests and
 // mirelo-cli point them at other base addresses (for example http://127.0.0.1:8080).
 struct Endpoints {
-    QUrl youtubeWeb{QStringLiteral("https://www.youtube.com")};
-    QUrl youtubeApi{QStringLiteral("https://youtubei.googleapis.com")};
-    QUrl youtubeImages{QStringLiteral("https://i.ytimg.com")};
-    QUrl sponsorBlock{QStringLiteral("https://sponsor.ajay.app")};
-    QUrl googleOauth{QStringLiteral("https://oauth2.googleapis.com")};
-    QUrl googleAccounts{QStringLiteral("https://accounts.google.com")};
-    QUrl googleApis{QStringLiteral("https://www.googleapis.com")};
+    QString youtubeWeb = QStringLiteral("https://www.youtube.com");
+    QString youtubeApi = QStringLiteral("https://youtubei.googleapis.com");
+    QString youtubeThumbnails = QStringLiteral("https://i.ytimg.com");
+    QString sponsorBlock = QStringLiteral("https://sponsor.ajay.app");
+    QString googleOauth = QStringLiteral("https://oauth2.googleapis.com");
+    QString googleAccounts = QStringLiteral("https://accounts.google.com");
+    QString googleApis = QStringLiteral("https://www.googleapis.com");
 
     // `path` (starting with "/") under `base`, keeping any path prefix the base carries.
-    static QUrl at(const QUrl& base, const QString& path);
+    static QUrl at(const QString& base, const QString& path);
 
-    // "{youtubeImages}/vi/{id}/hqdefault.jpg".
+    // "{youtubeThumbnails}/vi/{id}/hqdefault.jpg".
     QString videoThumbnailUrl(const QString& videoId) const;
 
-    // A JSON object mapping some of the names "youtubeWeb", "youtubeApi", "youtubeImages",
-    // "sponsorBlock", "googleOauth", "googleAccounts", "googleApis" to http(s) base addresses;
-    // the others keep their defaults. Throws a Failure with a French message on anything else.
+    // A JSON object mapping some of the names "youtubeWeb", "youtubeApi", "youtubeThumbnails",
+    // "sponsorBlock", "googleOauth", "googleAccounts", "googleApis" to http(s) base addresses
+    // (without query); the others keep their defaults. Throws a Failure with a French message on
+    // anything else.
     static Endpoints fromJson(const Json& map);
     static Endpoints fromJsonFile(const QString& path);
 

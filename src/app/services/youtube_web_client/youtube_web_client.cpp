@@ -98,7 +98,7 @@ QCoro::Task<Json> YoutubeWebClient::_post(const ClientIdentity& client, QUrl url
                        {"X-YouTube-Client-Name", QByteArray(client.nameNumber)},
                        {"X-YouTube-Client-Version", QByteArray(client.version)}};
     if (&client == &webClient()) {
-        const QByteArray origin = _endpoints.youtubeWeb.toString(QUrl::RemovePath).toUtf8();
+        const QByteArray origin = QUrl(_endpoints.youtubeWeb).toString(QUrl::RemovePath).toUtf8();
         request.headers.append(qMakePair(QByteArray("Origin"), origin));
         request.headers.append(qMakePair(QByteArray("Referer"), origin));
         // Consent already answered, so that European visitors get data, not a consent page.
