@@ -33,7 +33,7 @@ QCoro::Task<CliRun> runCli(QStringList arguments) {
     co_return run;
 }
 
-class MireloCliTest : public ::testing::Test {
+class YoutubeCliTest : public ::testing::Test {
 protected:
     // mirelo-cli ARGUMENTS --endpoints FILE, with every host on the fake server.
     CliRun cli(QStringList arguments) {
@@ -54,7 +54,7 @@ protected:
 
 } // namespace
 
-TEST_F(MireloCliTest, SearchPrintsOneVideoPerLine) {
+TEST_F(YoutubeCliTest, SearchPrintsOneVideoPerLine) {
     server.on("/youtubei/v1/search", FakeAnswer::json(readFixture("search_page.json")));
 
     const CliRun run = cli({"search", "tarte", "aux", "pommes"});
@@ -67,7 +67,7 @@ TEST_F(MireloCliTest, SearchPrintsOneVideoPerLine) {
     EXPECT_EQ(bodyOf(server.requests().first())["query"], "tarte aux pommes");
 }
 
-TEST_F(MireloCliTest, UploadsFollowTheSortAndThePageCount) {
+TEST_F(YoutubeCliTest, UploadsFollowTheSortAndThePageCount) {
     const QString channel = QStringLiteral("UCbois0000000000000000001");
     server.on("/youtubei/v1/browse", [channel](const FakeRequest& request) {
         const std::string token = bodyOf(request).value("continuation", "");
@@ -88,7 +88,7 @@ TEST_F(MireloCliTest, UploadsFollowTheSortAndThePageCount) {
     EXPECT_EQ(server.requests().size(), 3);
 }
 
-TEST_F(MireloCliTest, SponsorPrintsTheSegmentsInMilliseconds) {
+TEST_F(YoutubeCliTest, SponsorPrintsTheSegmentsInMilliseconds) {
     const QString digest = QString::fromLatin1(
         QCryptographicHash::hash("dQw4w9WgXcQ", QCryptographicHash::Sha256).toHex());
     server.on("/api/skipSegments/" + digest.left(4),
@@ -101,7 +101,7 @@ TEST_F(MireloCliTest, SponsorPrintsTheSegmentsInMilliseconds) {
     EXPECT_EQ(run.lines, QStringList{R"({"segmentId":"u1","startMs":30000,"endMs":45500})"});
 }
 
-TEST_F(MireloCliTest, FailuresAndWrongCommandLinesAreToldInFrench) {
+TEST_F(YoutubeCliTest, FailuresAndWrongCommandLinesAreToldInFrench) {
     server.on("/youtubei/v1/reel/reel_item_watch",
               FakeAnswer::json(readFixture("player_android_private.json")));
     const CliRun refused = cli({"muxed", "vidMuxed001"});
