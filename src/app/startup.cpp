@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "core/log.h"
+#include "player/media_engine.h"
 #include "services/app_settings_service.h"
 #include "services/library_service.h"
 
@@ -29,6 +30,7 @@ void prepareProcess() {
 }
 
 void initializeServices() {
+    MediaEngine::initialize();
     LibraryService::instance().initialize();
     AppSettingsService::instance().initialize();
 }

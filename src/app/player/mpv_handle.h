@@ -1,0 +1,35 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+struct mpv_handle;
+
+namespace mirelo {
+
+// One libmpv core, shared by the player and the renderer of its video view: the render context
+// must be freed before the core is destroyed, and it lives on the render thread, so the last of
+// the two owners ends the core.
+class MpvHandle {
+public:
+    // Nothing when libmpv cannot create a core (for example under a non-C numeric locale).
+    static std::shared_ptr<MpvHandle> create();
+    ~MpvHandle();
+
+    MpvHandle(const MpvHandle&) = delete;
+    MpvHandle& operator=(const MpvHandle&) = delete;
+
+    mpv_handle* get() const { return _handle; }
+
+    // Whether a video view has a render context on this core right now (set on the render thread).
+    bool hasRenderContext() const { return _renderContext.load(); }
+    void setRenderContext(bool active) { _renderContext.store(active); }
+
+private:
+    explicit MpvHandle(mpv_handle* handle) : _handle(handle) {}
+
+    mpv_handle* _handle;
+    std::atomic<bool> _renderContext{false};
+};
+
+} // namespace mirelo

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QTcpServer>
+
+namespace mirelo::test {
+
+// Serves files over HTTP on 127.0.0.1 with byte ranges, and remembers what each request asked
+// and with which header fields.
+class StaticMediaServer : public QObject {
+public:
+    struct Request {
+        QByteArray path;
+        QMap<QByteArray, QByteArray> headers; // names lower-cased
+    };
+
+    StaticMediaServer();
+
+    // Makes `file` available at `path` (for example "/video.mp4"); other paths answer 404.
+    void serve(const QByteArray& path, const QString& file);
+    QString address(const QByteArray& path) const;
+    const QList<Request>& requests() const { return _requests; }
+
+private:
+    void answer(QTcpSocket& socket, const Request& request);
+
+    QTcpServer _server;
+    QHash<QByteArray, QString> _files;
+    QList<Request> _requests;
+};
+
+} // namespace mirelo::test
