@@ -44,21 +44,21 @@ def one_run(program, data_home):
         process.wait(timeout=10)
 
 
-def measure(program):
-    frames, memory = [], []
-    with tempfile.TemporaryDirectory() as data_home:
-        one_run(program, data_home)  # warm the disk cache and create the data folder
-        for _ in range(RUNS):
-            frame_ms, rss_kib = one_run(program, data_home)
-            frames.append(frame_ms)
-            memory.append(rss_kib)
-    return statistics.median(frames), statistics.median(memory) / 1024
-
-
 def main(programs):
+    # Runs alternate between the programs so that both see the same machine load.
+    frames = {program: [] for program in programs}
+    memory = {program: [] for program in programs}
+    with tempfile.TemporaryDirectory() as data_home:
+        for program in programs:
+            one_run(program, data_home)  # warm the disk cache and create the data folder
+        for _ in range(RUNS):
+            for program in programs:
+                frame_ms, rss_kib = one_run(program, data_home)
+                frames[program].append(frame_ms)
+                memory[program].append(rss_kib / 1024)
     results = {}
     for program in programs:
-        results[program] = measure(program)
+        results[program] = statistics.median(frames[program]), statistics.median(memory[program])
         frame_ms, rss_mib = results[program]
         print(f"{os.path.basename(program):>16}: first frame {frame_ms:7.1f} ms, idle RSS {rss_mib:6.1f} MiB")
     if len(programs) == 2:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,27 +8,27 @@
 
 namespace mirelo::cli {
 
-// Exit codes of mirelo-cli.
-inline constexpr int exitOk = 0;
-inline constexpr int exitFailure = 1;
-inline constexpr int exitUsage = 2;
-
-// One sub-command: `mirelo-cli NAME ARGS...`. `run` prints its result on stdout and returns the
-// exit code; a Failure it throws is printed on stderr.
+// One command of mirelo-cli: its name, the words that follow it in the usage text, how many
+// arguments it takes and what it does. A command prints its results on standard output and
+// returns the process exit status.
 struct CliCommand {
     QString name;
-    QString usage;
+    QString argumentsUsage;
+    // The number of arguments, or `wordsAsOneText`: every word after the name, joined by spaces,
+    // or `argumentsAndOptions`: every word after the name as given, read by the command itself.
+    qsizetype argumentCount = 1;
     std::function<QCoro::Task<int>(QStringList arguments)> run;
+
+    static constexpr qsizetype wordsAsOneText = -1;
+    static constexpr qsizetype argumentsAndOptions = -2;
 };
 
-// A wrong command line, reported with the command's usage.
-struct UsageError {
-    QString message;
-};
+// Exit statuses shared by every command.
+constexpr int exitFound = 0;
+constexpr int exitNothingFound = 1;
+constexpr int exitUsage = 2;
 
-// The value after `option` in `arguments` (and both removed), or nothing.
-std::optional<QString> takeOption(QStringList& arguments, const QString& option);
-
-void printLine(const QString& text);
+// Prints one JSON value as one line of standard output.
+void printJsonLine(const std::string& json);
 
 } // namespace mirelo::cli

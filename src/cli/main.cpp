@@ -1,64 +1,69 @@
-// mirelo-cli: the application's services from the command line, one sub-command per
-// operation. Results go to stdout (one JSON object per line), failures to stderr in French.
+// mirelo-cli: the application's services without the window, one command per run.
 #include "cli_command.h"
-#include "core/failure.h"
 #include "youtube_commands.h"
+#include "ytdlp_commands.h"
 
 #include <QCoreApplication>
-#include <cstdio>
+#include <algorithm>
+#include <iostream>
 
-using namespace mirelo;
-using namespace mirelo::cli;
+namespace mirelo::cli {
 
 namespace {
 
 QList<CliCommand> allCommands() {
-    QList<CliCommand> commands;
-    commands += youtubeCommands();
-    return commands;
+    return youtubeCommands() + ytDlpCommands();
 }
 
-void printError(const QString& text) {
-    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-}
-
-void printUsage(const QList<CliCommand>& commands) {
-    printError(QStringLiteral("Utilisation : mirelo-cli COMMANDE [ARGUMENTS]"));
+int usage(const QList<CliCommand>& commands) {
+    std::cerr << "Utilisation : mirelo-cli COMMANDE ARGUMENTS\nCommandes :\n";
     for (const CliCommand& command : commands) {
-        printError(QStringLiteral("  mirelo-cli ") + command.usage);
+        std::cerr << "  " << command.name.toStdString() << ' '
+                  << command.argumentsUsage.toStdString() << '\n';
     }
+    return exitUsage;
 }
 
-QCoro::Task<int> runCommand(const CliCommand& command, QStringList arguments) {
+// QCoro::waitFor never returns from a task that throws; a failure ends the run here instead.
+QCoro::Task<int> guarded(const CliCommand& command, QStringList arguments) {
     try {
         co_return co_await command.run(std::move(arguments));
-    } catch (const UsageError& error) {
-        printError(error.message);
-        printError(QStringLiteral("Utilisation : mirelo-cli ") + command.usage);
-        co_return exitUsage;
-    } catch (const Failure& failure) {
-        printError(failure.message());
-        co_return exitFailure;
+    } catch (const std::exception& failure) {
+        std::cerr << failure.what() << '\n';
+        co_return exitNothingFound;
     }
 }
 
 } // namespace
+} // namespace mirelo::cli
 
 int main(int argc, char* argv[]) {
+    using namespace mirelo::cli;
     QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Mirelo"));
+    QStringList arguments = QCoreApplication::arguments().mid(1);
     const QList<CliCommand> commands = allCommands();
-    QStringList arguments = application.arguments().mid(1);
     if (arguments.isEmpty()) {
-        printUsage(commands);
-        return exitUsage;
+        return usage(commands);
     }
     const QString name = arguments.takeFirst();
     for (const CliCommand& command : commands) {
-        if (command.name == name) {
-            return QCoro::waitFor(runCommand(command, arguments));
+        if (command.name != name) {
+            continue;
+        }
+        if (command.argumentCount == CliCommand::argumentsAndOptions) {
+            return QCoro::waitFor(guarded(command, arguments));
+        }
+        if (command.argumentCount == CliCommand::wordsAsOneText && !arguments.isEmpty()) {
+            return QCoro::waitFor(guarded(command, {arguments.join(QLatin1Char(' '))}));
+        }
+        if (command.argumentCount == arguments.size()) {
+            return QCoro::waitFor(guarded(command, arguments));
         }
     }
-    printError(QStringLiteral("Commande inconnue : %1").arg(name));
-    printUsage(commands);
-    return exitUsage;
+    if (std::none_of(commands.begin(), commands.end(),
+                     [&](const CliCommand& command) { return command.name == name; })) {
+        std::cerr << "Commande inconnue : " << name.toStdString() << '\n';
+    }
+    return usage(commands);
 }

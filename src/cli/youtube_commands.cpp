@@ -4,8 +4,33 @@
 #include "services/sponsor_block_service.h"
 #include "services/youtube_service.h"
 
+#include <iostream>
+
 namespace mirelo::cli {
 namespace {
+
+// A wrong command line, told with the command's usage.
+struct UsageError {
+    QString message;
+};
+
+// The value after `option` in `arguments` (both removed), or nothing.
+std::optional<QString> takeOption(QStringList& arguments, const QString& option) {
+    const qsizetype index = arguments.indexOf(option);
+    if (index < 0) {
+        return std::nullopt;
+    }
+    if (index + 1 >= arguments.size()) {
+        throw UsageError{QStringLiteral("L’option %1 attend une valeur.").arg(option)};
+    }
+    const QString value = arguments.at(index + 1);
+    arguments.remove(index, 2);
+    return value;
+}
+
+void printLine(const OrderedJson& json) {
+    printJsonLine(json.dump());
+}
 
 // Takes the common option --endpoints FILE and the one positional argument every command has.
 struct CommonArguments {
@@ -35,10 +60,6 @@ YoutubeServiceOptions youtubeOptions(const Endpoints& endpoints) {
     YoutubeServiceOptions options = YoutubeServiceOptions::standard();
     options.endpoints = endpoints;
     return options;
-}
-
-QString compact(const OrderedJson& json) {
-    return qs(json.dump());
 }
 
 OrderedJson channelJson(const SubscriptionChannel& channel) {
@@ -88,41 +109,41 @@ QCoro::Task<int> search(QStringList arguments) {
     YoutubeService youtube(youtubeOptions(common.endpoints));
     const QList<VideoItem> videos = co_await youtube.searchVideos(common.subject);
     for (const VideoItem& video : videos) {
-        printLine(compact(video.toJson()));
+        printLine(video.toJson());
     }
-    co_return exitOk;
+    co_return exitFound;
 }
 
 QCoro::Task<int> video(QStringList arguments) {
     const CommonArguments common =
         readCommon(arguments, QStringLiteral("l’identifiant de la vidéo"));
     YoutubeService youtube(youtubeOptions(common.endpoints));
-    printLine(compact((co_await youtube.getVideoDetails(common.subject)).toJson()));
-    co_return exitOk;
+    printLine((co_await youtube.getVideoDetails(common.subject)).toJson());
+    co_return exitFound;
 }
 
 QCoro::Task<int> muxed(QStringList arguments) {
     const CommonArguments common =
         readCommon(arguments, QStringLiteral("l’identifiant de la vidéo"));
     YoutubeService youtube(youtubeOptions(common.endpoints));
-    printLine(co_await youtube.getPlayableMuxedUrl(common.subject));
-    co_return exitOk;
+    std::cout << (co_await youtube.getPlayableMuxedUrl(common.subject)).toStdString() << '\n';
+    co_return exitFound;
 }
 
 QCoro::Task<int> channel(QStringList arguments) {
     const CommonArguments common =
         readCommon(arguments, QStringLiteral("l’identifiant de la chaîne"));
     YoutubeService youtube(youtubeOptions(common.endpoints));
-    printLine(compact(channelJson(co_await youtube.getChannel(common.subject))));
-    co_return exitOk;
+    printLine(channelJson(co_await youtube.getChannel(common.subject)));
+    co_return exitFound;
 }
 
 QCoro::Task<int> channelDetails(QStringList arguments) {
     const CommonArguments common =
         readCommon(arguments, QStringLiteral("l’identifiant de la chaîne"));
     YoutubeService youtube(youtubeOptions(common.endpoints));
-    printLine(compact(detailsJson(co_await youtube.getPublicChannelDetails(common.subject))));
-    co_return exitOk;
+    printLine(detailsJson(co_await youtube.getPublicChannelDetails(common.subject)));
+    co_return exitFound;
 }
 
 QCoro::Task<int> uploads(QStringList arguments) {
@@ -142,13 +163,13 @@ QCoro::Task<int> uploads(QStringList arguments) {
         const ChannelUploadBatch batch =
             co_await youtube.getChannelUploadsPage(common.subject, sort);
         for (const VideoItem& video : batch.videos) {
-            printLine(compact(video.toJson()));
+            printLine(video.toJson());
         }
         if (!batch.hasMore) {
             break;
         }
     }
-    co_return exitOk;
+    co_return exitFound;
 }
 
 QCoro::Task<int> sponsor(QStringList arguments) {
@@ -161,26 +182,43 @@ QCoro::Task<int> sponsor(QStringList arguments) {
         json["segmentId"] = stdString(segment.segmentId);
         json["startMs"] = segment.start.count();
         json["endMs"] = segment.end.count();
-        printLine(compact(json));
+        printLine(json);
     }
-    co_return exitOk;
+    co_return exitFound;
+}
+
+using Run = QCoro::Task<int> (*)(QStringList);
+
+// The command, with a wrong command line told in French with its usage (exit status 2).
+CliCommand command(const char* name, const QString& usage, Run run) {
+    const QString arguments = usage + QStringLiteral(" [--endpoints FICHIER]");
+    auto guarded = [name, arguments, run](QStringList words) -> QCoro::Task<int> {
+        std::optional<UsageError> wrong;
+        try {
+            co_return co_await run(std::move(words));
+        } catch (const UsageError& error) {
+            wrong = error;
+        }
+        std::cerr << wrong->message.toStdString() << "\nUtilisation : mirelo-cli " << name << ' '
+                  << arguments.toStdString() << '\n';
+        co_return exitUsage;
+    };
+    return {QString::fromLatin1(name), arguments, CliCommand::argumentsAndOptions, guarded};
 }
 
 } // namespace
 
 QList<CliCommand> youtubeCommands() {
-    const QString endpoints = QStringLiteral(" [--endpoints FICHIER]");
     return {
-        {QStringLiteral("search"), QStringLiteral("search REQUÊTE") + endpoints, search},
-        {QStringLiteral("video"), QStringLiteral("video ID") + endpoints, video},
-        {QStringLiteral("muxed"), QStringLiteral("muxed ID") + endpoints, muxed},
-        {QStringLiteral("channel"), QStringLiteral("channel ID") + endpoints, channel},
-        {QStringLiteral("channel-details"), QStringLiteral("channel-details ID") + endpoints,
-         channelDetails},
-        {QStringLiteral("uploads"),
-         QStringLiteral("uploads ID [--sort newest|popularity|oldest] [--pages N]") + endpoints,
-         uploads},
-        {QStringLiteral("sponsor"), QStringLiteral("sponsor ID") + endpoints, sponsor},
+        command("search", QStringLiteral("REQUÊTE"), search),
+        command("video", QStringLiteral("VIDEO_ID"), video),
+        command("muxed", QStringLiteral("VIDEO_ID"), muxed),
+        command("channel", QStringLiteral("CHANNEL_ID"), channel),
+        command("channel-details", QStringLiteral("CHANNEL_ID"), channelDetails),
+        command("uploads",
+                QStringLiteral("CHANNEL_ID [--sort newest|popularity|oldest] [--pages N]"),
+                uploads),
+        command("sponsor", QStringLiteral("VIDEO_ID"), sponsor),
     };
 }
 

@@ -7,8 +7,8 @@
 
 namespace mirelo {
 
-// Every outside host the application talks to. The defaults are the real hosts; tests and
-// mirelo-cli point them at other base addresses (for example http://127.0.0.1:8080).
+// Base addresses of every outside host the application talks to. The defaults are the real
+// hosts; tests and mirelo-cli point them elsewhere (for example http://127.0.0.1:8080).
 struct Endpoints {
     QString youtubeWeb = QStringLiteral("https://www.youtube.com");
     QString youtubeApi = QStringLiteral("https://youtubei.googleapis.com");
@@ -23,6 +23,12 @@ struct Endpoints {
 
     // "{youtubeThumbnails}/vi/{id}/hqdefault.jpg".
     QString videoThumbnailUrl(const QString& videoId) const;
+
+    // A tab of a channel's page on the YouTube web site ("videos", "about").
+    QString youtubeChannelTab(const QString& channelId, const QString& tab) const {
+        return QStringLiteral("%1/channel/%2/%3")
+            .arg(youtubeWeb, QString::fromLatin1(QUrl::toPercentEncoding(channelId)), tab);
+    }
 
     // A JSON object mapping some of the names "youtubeWeb", "youtubeApi", "youtubeThumbnails",
     // "sponsorBlock", "googleOauth", "googleAccounts", "googleApis" to http(s) base addresses

@@ -2,6 +2,8 @@
 
 #include "core/failure.h"
 #include "core/log.h"
+#include "services/windows_channel_metadata_service.h"
+#include "services/windows_channel_video_catalog_service.h"
 
 #include <QCoro/QCoroTimer>
 #include <QPointer>
@@ -331,7 +333,14 @@ YoutubeService::getChannelUploadsPage(QString channelId, ChannelUploadSort sort,
 }
 
 YoutubeServiceOptions YoutubeServiceOptions::standard() {
-    return {};
+    YoutubeServiceOptions options;
+    options.fallbackSearch = [](QString query) {
+        return WindowsChannelVideoCatalogService::instance().searchVideos(std::move(query));
+    };
+    options.channelMetadata = [](QString channelId) {
+        return WindowsChannelMetadataService::instance().getDetails(std::move(channelId));
+    };
+    return options;
 }
 
 } // namespace mirelo
