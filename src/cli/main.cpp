@@ -1,8 +1,10 @@
 // mirelo-cli: the application's services without the window, one command per run.
 #include "cli_command.h"
+#include "youtube_commands.h"
 #include "ytdlp_commands.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <iostream>
 
 namespace mirelo::cli {
@@ -10,7 +12,7 @@ namespace mirelo::cli {
 namespace {
 
 QList<CliCommand> allCommands() {
-    return ytDlpCommands();
+    return youtubeCommands() + ytDlpCommands();
 }
 
 int usage(const QList<CliCommand>& commands) {
@@ -49,12 +51,19 @@ int main(int argc, char* argv[]) {
         if (command.name != name) {
             continue;
         }
+        if (command.argumentCount == CliCommand::argumentsAndOptions) {
+            return QCoro::waitFor(guarded(command, arguments));
+        }
         if (command.argumentCount == CliCommand::wordsAsOneText && !arguments.isEmpty()) {
             return QCoro::waitFor(guarded(command, {arguments.join(QLatin1Char(' '))}));
         }
         if (command.argumentCount == arguments.size()) {
             return QCoro::waitFor(guarded(command, arguments));
         }
+    }
+    if (std::none_of(commands.begin(), commands.end(),
+                     [&](const CliCommand& command) { return command.name == name; })) {
+        std::cerr << "Commande inconnue : " << name.toStdString() << '\n';
     }
     return usage(commands);
 }

@@ -1,21 +1,43 @@
 #pragma once
 
+#include "core/json.h"
+
 #include <QString>
 #include <QUrl>
 
 namespace mirelo {
 
-// Base addresses of the outside hosts. The defaults are the real hosts; tests and mirelo-cli
-// point them elsewhere.
+// Base addresses of every outside host the application talks to. The defaults are the real
+// hosts; tests and mirelo-cli point them elsewhere (for example http://127.0.0.1:8080).
 struct Endpoints {
     QString youtubeWeb = QStringLiteral("https://www.youtube.com");
+    QString youtubeApi = QStringLiteral("https://youtubei.googleapis.com");
     QString youtubeThumbnails = QStringLiteral("https://i.ytimg.com");
+    QString sponsorBlock = QStringLiteral("https://sponsor.ajay.app");
+    QString googleOauth = QStringLiteral("https://oauth2.googleapis.com");
+    QString googleAccounts = QStringLiteral("https://accounts.google.com");
+    QString googleApis = QStringLiteral("https://www.googleapis.com");
+
+    // `path` (starting with "/") under `base`, keeping any path prefix the base carries.
+    static QUrl at(const QString& base, const QString& path);
+
+    // "{youtubeThumbnails}/vi/{id}/hqdefault.jpg".
+    QString videoThumbnailUrl(const QString& videoId) const;
 
     // A tab of a channel's page on the YouTube web site ("videos", "about").
     QString youtubeChannelTab(const QString& channelId, const QString& tab) const {
         return QStringLiteral("%1/channel/%2/%3")
             .arg(youtubeWeb, QString::fromLatin1(QUrl::toPercentEncoding(channelId)), tab);
     }
+
+    // A JSON object mapping some of the names "youtubeWeb", "youtubeApi", "youtubeThumbnails",
+    // "sponsorBlock", "googleOauth", "googleAccounts", "googleApis" to http(s) base addresses
+    // (without query); the others keep their defaults. Throws a Failure with a French message on
+    // anything else.
+    static Endpoints fromJson(const Json& map);
+    static Endpoints fromJsonFile(const QString& path);
+
+    bool operator==(const Endpoints&) const = default;
 };
 
 } // namespace mirelo

@@ -1,0 +1,91 @@
+#include "core/endpoints.h"
+
+#include "core/failure.h"
+
+#include <QFile>
+
+namespace mirelo {
+namespace {
+
+QString* field(Endpoints& endpoints, const std::string& name) {
+    if (name == "youtubeWeb") {
+        return &endpoints.youtubeWeb;
+    }
+    if (name == "youtubeApi") {
+        return &endpoints.youtubeApi;
+    }
+    if (name == "youtubeThumbnails") {
+        return &endpoints.youtubeThumbnails;
+    }
+    if (name == "sponsorBlock") {
+        return &endpoints.sponsorBlock;
+    }
+    if (name == "googleOauth") {
+        return &endpoints.googleOauth;
+    }
+    if (name == "googleAccounts") {
+        return &endpoints.googleAccounts;
+    }
+    if (name == "googleApis") {
+        return &endpoints.googleApis;
+    }
+    return nullptr;
+}
+
+Failure invalid(const QString& detail) {
+    return Failure(FailureKind::other,
+                   QStringLiteral("Fichier d’adresses invalide : %1").arg(detail));
+}
+
+} // namespace
+
+QUrl Endpoints::at(const QString& base, const QString& path) {
+    QUrl url(base);
+    QString basePath = url.path();
+    while (basePath.endsWith(QLatin1Char('/'))) {
+        basePath.chop(1);
+    }
+    url.setPath(basePath + path);
+    return url;
+}
+
+QString Endpoints::videoThumbnailUrl(const QString& videoId) const {
+    return at(youtubeThumbnails, QStringLiteral("/vi/%1/hqdefault.jpg").arg(videoId)).toString();
+}
+
+Endpoints Endpoints::fromJson(const Json& map) {
+    if (!map.is_object()) {
+        throw invalid(QStringLiteral("un objet JSON est attendu."));
+    }
+    Endpoints endpoints;
+    for (const auto& [name, value] : map.items()) {
+        QString* target = field(endpoints, name);
+        if (!target) {
+            throw invalid(QStringLiteral("nom d’hôte inconnu « %1 ».").arg(qs(name)));
+        }
+        const QUrl url(value.is_string() ? qs(value.get<std::string>()) : QString(),
+                       QUrl::StrictMode);
+        const bool web =
+            url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+        if (!url.isValid() || !web || url.host().isEmpty() || url.hasQuery() || url.hasFragment()) {
+            throw invalid(
+                QStringLiteral("« %1 » doit être une adresse http(s) de base.").arg(qs(name)));
+        }
+        *target = url.toString(QUrl::StripTrailingSlash);
+    }
+    return endpoints;
+}
+
+Endpoints Endpoints::fromJsonFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw invalid(QStringLiteral("impossible de lire %1.").arg(path));
+    }
+    const auto parsed = parseJson(QString::fromUtf8(file.readAll()));
+    if (!parsed) {
+        throw invalid(QStringLiteral("%1 n’est pas du JSON.").arg(path));
+    }
+    return fromJson(*parsed);
+}
+
+} // namespace mirelo

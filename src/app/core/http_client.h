@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QUrl>
+#include <chrono>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace mirelo {
+
+struct HttpRequest {
+    QUrl url;
+    QByteArray method = "GET";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    // Bound on the whole exchange, from sending to the last byte of the answer.
+    std::chrono::milliseconds timeLimit{15000};
+};
+
+// An HTTP answer of any status. Transport problems are failures, never answers.
+struct HttpResponse {
+    int status = 0;
+    QByteArray contentType;
+    QByteArray body;
+
+    bool isSuccess() const { return status >= 200 && status <= 299; }
+};
+
+// The one way network access managers are made, so that every client gets the same settings.
+std::unique_ptr<QNetworkAccessManager> createNetworkAccessManager();
+
+// A set of connections with its own manager. send() throws a Failure of kind network (no
+// answer, connection dropped), timeout (time limit passed) or other (client closed).
+// Requests still running when the client is closed or destroyed end with that failure on a
+// later turn of the event loop; they never resume inside close() or the destructor.
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    QCoro::Task<HttpResponse> send(HttpRequest request);
+    void close();
+    bool isClosed() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> _state;
+};
+
+} // namespace mirelo

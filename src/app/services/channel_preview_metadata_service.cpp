@@ -1,0 +1,28 @@
+#include "services/channel_preview_metadata_service.h"
+
+namespace mirelo {
+
+ChannelPreviewMetadataService& ChannelPreviewMetadataService::instance() {
+    static ChannelPreviewMetadataService service{YoutubeServiceOptions::standard()};
+    return service;
+}
+
+ChannelPreviewMetadataService::ChannelPreviewMetadataService(YoutubeServiceOptions options)
+    : _youtube(std::move(options)) {}
+
+QCoro::Task<std::optional<ChannelDetails>>
+ChannelPreviewMetadataService::getChannel(std::optional<QString> channelId) {
+    const QString id = channelId.value_or(QString()).trimmed();
+    if (id.isEmpty()) {
+        co_return std::nullopt;
+    }
+    auto cached = _cache.find(id);
+    if (cached == _cache.end()) {
+        cached = _cache.insert(
+            id, SharedTask<std::optional<ChannelDetails>>(_youtube.getChannelPreviewDetails(id)));
+    }
+    const SharedTask<std::optional<ChannelDetails>> shared = *cached;
+    co_return co_await shared.result();
+}
+
+} // namespace mirelo

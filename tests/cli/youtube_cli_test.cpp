@@ -1,0 +1,130 @@
+#include "fakes/fake_web_server.h"
+#include "support/qt_printers.h"
+#include "support/task_outcome.h"
+#include "youtube/youtube_fixtures.h"
+
+#include <QCoro/QCoroProcess>
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mirelo;
+using namespace mirelo::test;
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QStringList lines;
+    QString errors;
+};
+
+QCoro::Task<CliRun> runCli(QStringList arguments) {
+    QProcess process;
+    process.setProgram(QStringLiteral(MIRELO_CLI));
+    process.setArguments(arguments);
+    co_await qCoro(process).start();
+    co_await qCoro(process).waitForFinished(30000);
+    CliRun run;
+    run.exitCode = process.exitCode();
+    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    co_return run;
+}
+
+class YoutubeCliTest : public ::testing::Test {
+protected:
+    // mirelo-cli ARGUMENTS --endpoints FILE, with every host on the fake server.
+    CliRun cli(QStringList arguments) {
+        const QString file = folder.filePath(QStringLiteral("endpoints.json"));
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        const QByteArray base = server.baseUrl().toString().toUtf8();
+        out.write(R"({"youtubeWeb":")" + base + R"(","youtubeApi":")" + base +
+                  R"(","youtubeThumbnails":")" + base + R"(","sponsorBlock":")" + base + R"("})");
+        out.close();
+        arguments << QStringLiteral("--endpoints") << file;
+        return *runToEnd(runCli(arguments)).value;
+    }
+
+    QTemporaryDir folder;
+    FakeWebServer server;
+};
+
+} // namespace
+
+TEST_F(YoutubeCliTest, SearchPrintsOneVideoPerLine) {
+    server.on("/youtubei/v1/search", FakeAnswer::json(readFixture("search_page.json")));
+
+    const CliRun run = cli({"search", "tarte", "aux", "pommes"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_EQ(run.lines.size(), 3);
+    const Json first = Json::parse(run.lines.first().toStdString());
+    EXPECT_EQ(first["id"], "vid00000001");
+    EXPECT_EQ(first["viewCount"], 390201);
+    EXPECT_EQ(bodyOf(server.requests().first())["query"], "tarte aux pommes");
+}
+
+TEST_F(YoutubeCliTest, UploadsFollowTheSortAndThePageCount) {
+    const QString channel = QStringLiteral("UCbois0000000000000000001");
+    server.on("/youtubei/v1/browse", [channel](const FakeRequest& request) {
+        const std::string token = bodyOf(request).value("continuation", "");
+        if (token == "sort-popular") {
+            return FakeAnswer::json(uploadsContinuation(uploadItems("p", 0, 30, "p-2"), true));
+        }
+        if (token == "p-2") {
+            return FakeAnswer::json(uploadsContinuation(uploadItems("p", 30, 30, "p-3")));
+        }
+        return FakeAnswer::json(uploadsTab(channel, uploadItems("n", 0, 30, "n-2")));
+    });
+
+    const CliRun run = cli({"uploads", channel, "--sort", "popularity", "--pages", "2"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_EQ(run.lines.size(), 60);
+    EXPECT_EQ(Json::parse(run.lines.last().toStdString())["id"], "p59");
+    EXPECT_EQ(server.requests().size(), 3);
+}
+
+TEST_F(YoutubeCliTest, SponsorPrintsTheSegmentsInMilliseconds) {
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash("dQw4w9WgXcQ", QCryptographicHash::Sha256).toHex());
+    server.on("/api/skipSegments/" + digest.left(4),
+              FakeAnswer::json(R"([{"videoID":"dQw4w9WgXcQ","segments":[
+                  {"category":"sponsor","segment":[30.0,45.5],"UUID":"u1"}]}])"));
+
+    const CliRun run = cli({"sponsor", "dQw4w9WgXcQ"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.lines, QStringList{R"({"segmentId":"u1","startMs":30000,"endMs":45500})"});
+}
+
+TEST_F(YoutubeCliTest, FailuresAndWrongCommandLinesAreToldInFrench) {
+    server.on("/youtubei/v1/reel/reel_item_watch",
+              FakeAnswer::json(readFixture("player_android_private.json")));
+    const CliRun refused = cli({"muxed", "vidMuxed001"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.lines.isEmpty());
+    EXPECT_TRUE(refused.errors.contains("Vidéo indisponible : This video is private"))
+        << refused.errors.toStdString();
+
+    const CliRun badSort = cli({"uploads", "UCx", "--sort", "random"});
+    EXPECT_EQ(badSort.exitCode, 2);
+    EXPECT_TRUE(badSort.errors.contains("Tri inconnu : random"));
+
+    const CliRun unknown = *runToEnd(runCli({"teleport"})).value;
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(unknown.errors.contains("Commande inconnue : teleport"));
+
+    const QString badFile = folder.filePath("bad.json");
+    QFile bad(badFile);
+    bad.open(QIODevice::WriteOnly);
+    bad.write(R"({"youtubeWebb":"http://127.0.0.1:1"})");
+    bad.close();
+    const CliRun badEndpoints = *runToEnd(runCli({"search", "test", "--endpoints", badFile})).value;
+    EXPECT_EQ(badEndpoints.exitCode, 1);
+    EXPECT_TRUE(badEndpoints.errors.contains("nom d’hôte inconnu « youtubeWebb »"));
+    EXPECT_TRUE(server.requests().size() == 1);
+}
