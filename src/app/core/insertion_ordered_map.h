@@ -26,7 +26,7 @@ public:
         }
         return _values[key];
     }
-    void insert(const Key& key, Value value) { (*this)[key] = std::move(value); }
+    void insert(const Key& key, const Value& value) { (*this)[key] = value; }
 
     bool remove(const Key& key) {
         if (!_values.remove(key)) {

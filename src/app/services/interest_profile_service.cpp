@@ -164,11 +164,11 @@ void InterestProfileService::_loadFeedback() {
             }
             if (std::optional<InterestFeedbackEntry> entry =
                     InterestFeedbackEntry::fromJson(Json(storedEntry))) {
-                group.insert(entry->video.id, std::move(*entry));
+                group.insert(entry->video.id, *entry);
             }
         }
         if (!group.isEmpty()) {
-            _feedbackByCategory.insert(qs(groupName), std::move(group));
+            _feedbackByCategory.insert(qs(groupName), group);
         }
     }
 }
@@ -182,7 +182,7 @@ void InterestProfileService::_fileUnlessNewerKept(const InterestFeedbackEntry& e
     }
     InterestFeedbackEntry filed = entry;
     filed.category = target;
-    group.insert(filed.video.id, std::move(filed));
+    group.insert(filed.video.id, filed);
 }
 
 int InterestProfileService::_migrateLegacyHorrorFeedback() {
@@ -331,7 +331,7 @@ void InterestProfileService::_moveFeedbackForVideoToCategory(const VideoItem& vi
     }
     if (newest) {
         newest->category = target;
-        _feedbackByCategory[target].insert(video.id, std::move(*newest));
+        _feedbackByCategory[target].insert(video.id, *newest);
     }
 }
 
