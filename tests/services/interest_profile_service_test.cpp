@@ -1,6 +1,8 @@
+#include "core/failure.h"
 #include "core/log.h"
 #include "services/interest_profile_service.h"
 #include "support/qt_printers.h"
+#include "support/store_write_lock.h"
 #include "support/temp_store.h"
 
 #include <QDateTime>
@@ -503,4 +505,39 @@ TEST_F(InterestProfileServiceTest, ReadsTheStoreOnceAndChangesNeverLoseStoredFee
     store->setText(videoOverridesKey, R"({"a":"Islam"})");
     _service->ensureLoaded();
     EXPECT_EQ(_service->classifyVideo(game), "Finance");
+}
+
+TEST_F(InterestProfileServiceTest, AFailingWriteStopsTheLoadButKeepsWhatWasRead) {
+    store->setText(activeCategoryKey, "Horreur");
+    store->setText(videoOverridesKey, R"({"a":"Finance"})");
+    InterestProfileService& profile = started();
+    Log::Capture log;
+    {
+        mirelo::test::StoreWriteLock lock(store.path());
+        profile.ensureLoaded();
+    }
+    EXPECT_EQ(profile.activeCategory(), "Paranormal");
+    EXPECT_TRUE(profile.videoCategoryOverrides().isEmpty());
+    ASSERT_FALSE(log.lines().isEmpty());
+    EXPECT_EQ(log.lines().last(), "[INTEREST][18.7.23] chargement ignoré: Impossible "
+                                  "d'enregistrer vos données sur ce poste.");
+
+    // Not read again in this process; the next start reads everything.
+    profile.ensureLoaded();
+    EXPECT_TRUE(profile.videoCategoryOverrides().isEmpty());
+    EXPECT_EQ(restart().videoCategoryOverrides().value("a"), "Finance");
+    EXPECT_EQ(store->getText(activeCategoryKey), "Paranormal");
+}
+
+TEST_F(InterestProfileServiceTest, AFailingWriteIsReportedAfterTheChangeWasPublished) {
+    InterestProfileService& profile = restart();
+    const VideoItem game = video("a", "Minecraft");
+    QSignalSpy revisions(&profile, &InterestProfileService::revisionChanged);
+    {
+        mirelo::test::StoreWriteLock lock(store.path());
+        EXPECT_THROW(profile.rateVideo(game, 4, "Tous"), Failure);
+    }
+    EXPECT_EQ(profile.ratingFor(game, "Tous"), 4);
+    EXPECT_EQ(revisions.count(), 1);
+    EXPECT_FALSE(store->value(feedbackKey));
 }
