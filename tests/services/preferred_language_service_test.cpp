@@ -1,7 +1,10 @@
 #include "services/preferred_language_service.h"
 #include "support/qt_printers.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace mirelo;
 
@@ -169,4 +172,28 @@ TEST(PreferredLanguageService, ShortListsAndNoPreferenceComeBackUnchanged) {
     const QList<VideoItem> one{video("only", "Unboxing")};
     EXPECT_EQ(PreferredLanguageService::rankVideos(one, "fr"), one);
     EXPECT_EQ(PreferredLanguageService::rankVideos({}, "fr"), QList<VideoItem>());
+}
+
+TEST(PreferredLanguageService, ScreensReachTheOptionsThroughQml) {
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQml
+        import Mirelo
+        QtObject {
+            property var options: PreferredLanguageService.options
+            property bool french: PreferredLanguageService.isSupported("fr")
+            property bool italian: PreferredLanguageService.isSupported("it")
+        })",
+                      QUrl());
+    const std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    const QVariantList options = object->property("options").toList();
+    ASSERT_EQ(options.size(), 6);
+    EXPECT_EQ(options[3].toMap().value("code"), "ar");
+    EXPECT_EQ(options[3].toMap().value("label"), "العربية (ar)");
+    EXPECT_TRUE(object->property("french").toBool());
+    EXPECT_FALSE(object->property("italian").toBool());
+    EXPECT_GE(qmlTypeId("Mirelo", 1, 0, "InterestProfileService"), 0);
 }

@@ -104,13 +104,16 @@ void InterestProfileService::_load() {
 
 void InterestProfileService::_loadActiveCategory() {
     const std::optional<QString> stored = _store.getText(activeCategoryKey);
-    if (!stored || !InterestCategories::isListed(InterestCategories::migrated(*stored))) {
+    const QString category = InterestCategories::migrated(stored.value_or(QString()));
+    if (!InterestCategories::isListed(category)) {
         return;
     }
-    _activeCategory = InterestCategories::migrated(*stored);
-    emit activeCategoryChanged();
-    if (*stored != _activeCategory) {
-        _store.setText(activeCategoryKey, _activeCategory);
+    if (category != _activeCategory) {
+        _activeCategory = category;
+        emit activeCategoryChanged();
+    }
+    if (*stored != category) {
+        _store.setText(activeCategoryKey, category);
     }
 }
 
