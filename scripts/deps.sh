@@ -11,7 +11,7 @@ packages=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtquick-shapes
   # libraries
-  qcoro-qt6-dev libmpv-dev qtkeychain-qt6-dev nlohmann-json3-dev libsqlite3-dev
+  qcoro-qt6-dev libmpv-dev qtkeychain-qt6-dev nlohmann-json3-dev libsimdjson-dev libsqlite3-dev
   # fonts: text and the Material icon font
   fonts-dejavu-core fonts-material-design-icons-iconfont
   # tests: display, software OpenGL, D-Bus session with the Secret Service, media

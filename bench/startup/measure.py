@@ -4,7 +4,9 @@ memory once idle, for each program given, several runs each. Run it under a disp
 session script gives one):
 
     scripts/test-session.sh python3 bench/startup/measure.py build/src/runner/mirelo \
-        build/bench/startup/startup_floor
+        build/bench/startup/startup_floor build/bench/startup/startup_floor_qml
+
+The first program is compared with each of the others.
 """
 import os
 import statistics
@@ -44,26 +46,28 @@ def one_run(program, data_home):
         process.wait(timeout=10)
 
 
-def measure(program):
-    frames, memory = [], []
-    with tempfile.TemporaryDirectory() as data_home:
-        one_run(program, data_home)  # warm the disk cache and create the data folder
-        for _ in range(RUNS):
-            frame_ms, rss_kib = one_run(program, data_home)
-            frames.append(frame_ms)
-            memory.append(rss_kib)
-    return statistics.median(frames), statistics.median(memory) / 1024
-
-
 def main(programs):
+    # Runs alternate between the programs so that both see the same machine load.
+    frames = {program: [] for program in programs}
+    memory = {program: [] for program in programs}
+    with tempfile.TemporaryDirectory() as data_home:
+        for program in programs:
+            one_run(program, data_home)  # warm the disk cache and create the data folder
+        for _ in range(RUNS):
+            for program in programs:
+                frame_ms, rss_kib = one_run(program, data_home)
+                frames[program].append(frame_ms)
+                memory[program].append(rss_kib / 1024)
     results = {}
     for program in programs:
-        results[program] = measure(program)
+        results[program] = statistics.median(frames[program]), statistics.median(memory[program])
         frame_ms, rss_mib = results[program]
         print(f"{os.path.basename(program):>16}: first frame {frame_ms:7.1f} ms, idle RSS {rss_mib:6.1f} MiB")
-    if len(programs) == 2:
-        (a_ms, a_mib), (b_ms, b_mib) = results[programs[0]], results[programs[1]]
-        print(f"{'ratio':>16}: time {a_ms / b_ms:.2f}x, memory {a_mib / b_mib:.2f}x")
+    first_ms, first_mib = results[programs[0]]
+    for program in programs[1:]:
+        ms, mib = results[program]
+        print(f"{'ratio to ' + os.path.basename(program):>28}: time {first_ms / ms:.2f}x, "
+              f"memory {first_mib / mib:.2f}x")
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@
 #include "player/media_engine.h"
 #include "player/mpv_handle.h"
 
-#include <mpv/client.h>
+#include "player/libmpv.h"
 
 #include <QPointer>
 #include <cmath>
@@ -74,11 +74,11 @@ MediaPlayer::~MediaPlayer() {
     }
     mpv_handle* handle = _engine->get();
     // After this returns the engine calls nothing of ours; queued wake-ups die with the object.
-    mpv_set_wakeup_callback(handle, nullptr, nullptr);
+    libmpv().set_wakeup_callback(handle, nullptr, nullptr);
     if (_engine.use_count() > 1) {
         // A video view still holds the engine until its render context is freed: stop playing now.
         const char* stop[] = {"stop", nullptr};
-        mpv_command_async(handle, 0, stop);
+        libmpv().command_async(handle, 0, stop);
     }
 }
 
@@ -99,16 +99,16 @@ void MediaPlayer::_configureEngine() {
     };
     for (const auto& [name, value] : options) {
         if (!value.isEmpty()) {
-            mpv_set_option_string(handle, name, value.toUtf8().constData());
+            libmpv().set_option_string(handle, name, value.toUtf8().constData());
         }
     }
     _engineVideoOutput = QStringLiteral("null");
-    if (mpv_initialize(handle) < 0) {
+    if (libmpv().initialize(handle) < 0) {
         Log::line(QStringLiteral("[MPV] the media engine could not be initialised"));
         _engine.reset();
         return;
     }
-    mpv_request_log_messages(handle, "error");
+    libmpv().request_log_messages(handle, "error");
     const std::pair<ObservedProperty, std::pair<const char*, mpv_format>> observed[] = {
         {ObservedProperty::timePosition, {"time-pos", MPV_FORMAT_DOUBLE}},
         {ObservedProperty::mediaDuration, {"duration", MPV_FORMAT_DOUBLE}},
@@ -122,9 +122,10 @@ void MediaPlayer::_configureEngine() {
         {ObservedProperty::trackList, {"track-list", MPV_FORMAT_NODE}},
     };
     for (const auto& [id, property] : observed) {
-        mpv_observe_property(handle, static_cast<quint64>(id), property.first, property.second);
+        libmpv().observe_property(handle, static_cast<quint64>(id), property.first,
+                                  property.second);
     }
-    mpv_set_wakeup_callback(
+    libmpv().set_wakeup_callback(
         handle,
         [](void* context) {
             // Called on an engine thread: hand the events over to the player's thread, once per
@@ -202,7 +203,7 @@ void MediaPlayer::_issueOpen() {
     headers.format = MPV_FORMAT_NODE_ARRAY;
     headers.u.list = &list;
     // Requests run in the order they were made, so the fields apply to the load below.
-    mpv_set_property_async(handle, 0, "http-header-fields", MPV_FORMAT_NODE, &headers);
+    libmpv().set_property_async(handle, 0, "http-header-fields", MPV_FORMAT_NODE, &headers);
 
     const QString fileOptions =
         QStringLiteral("start=%1,pause=%2")
@@ -245,7 +246,7 @@ void MediaPlayer::_sendAudioTrack(const PendingAudioTrack& track) {
                              title.constData(), language.constData(), nullptr};
     _commandsInFlight.insert(track.id, CommandKind::audioTrack);
     _audioTracksAwaitingList.append(track);
-    mpv_command_async(_engine->get(), track.id, command);
+    libmpv().command_async(_engine->get(), track.id, command);
 }
 
 void MediaPlayer::play() {
@@ -348,20 +349,20 @@ void MediaPlayer::_sendCommand(quint64 id, const QStringList& arguments, Command
     }
     command.push_back(nullptr);
     _commandsInFlight.insert(id, kind);
-    mpv_command_async(_engine->get(), id, command.data());
+    libmpv().command_async(_engine->get(), id, command.data());
 }
 
 void MediaPlayer::_setEngineProperty(const char* name, const QString& value) {
     const QByteArray text = value.toUtf8();
     const char* data = text.constData();
-    mpv_set_property_async(_engine->get(), 0, name, MPV_FORMAT_STRING, &data);
+    libmpv().set_property_async(_engine->get(), 0, name, MPV_FORMAT_STRING, &data);
 }
 
 void MediaPlayer::_drainEvents() {
     _wakeupPosted.store(false);
     QPointer<MediaPlayer> alive(this);
     while (alive && _engine) {
-        const mpv_event* event = mpv_wait_event(_engine->get(), 0);
+        const mpv_event* event = libmpv().wait_event(_engine->get(), 0);
         if (event->event_id == MPV_EVENT_NONE) {
             return;
         }
@@ -376,8 +377,8 @@ void MediaPlayer::_handleEvent(const mpv_event& event) {
         break;
     case MPV_EVENT_SET_PROPERTY_REPLY:
         if (event.error < 0) {
-            Log::line(
-                QStringLiteral("[MPV] setting refused: %1").arg(mpv_error_string(event.error)));
+            Log::line(QStringLiteral("[MPV] setting refused: %1")
+                          .arg(libmpv().error_string(event.error)));
         }
         break;
     case MPV_EVENT_PROPERTY_CHANGE:
@@ -422,7 +423,7 @@ void MediaPlayer::_handleCommandReply(const mpv_event& event) {
         }
         _openCommand = 0;
         if (!succeeded) {
-            _fail(QString::fromUtf8(mpv_error_string(event.error)));
+            _fail(QString::fromUtf8(libmpv().error_string(event.error)));
             return;
         }
         {
@@ -448,8 +449,8 @@ void MediaPlayer::_handleCommandReply(const mpv_event& event) {
             // Settled once the track list shows it, so callers see the track when told.
             _settleListedAudioTracks();
         } else {
-            Log::line(
-                QStringLiteral("[MPV] audio track refused: %1").arg(mpv_error_string(event.error)));
+            Log::line(QStringLiteral("[MPV] audio track refused: %1")
+                          .arg(libmpv().error_string(event.error)));
             _audioTracksAwaitingList.removeIf(
                 [&](const PendingAudioTrack& track) { return track.id == event.reply_userdata; });
             emit commandSettled(MediaCommandOutcome{event.reply_userdata, false});
@@ -485,7 +486,7 @@ void MediaPlayer::_handleEndFile(const mpv_event& event) {
     _fileLoaded = false;
     _opening = false;
     if (ended->reason == MPV_END_FILE_REASON_ERROR) {
-        _fail(QString::fromUtf8(mpv_error_string(ended->error)));
+        _fail(QString::fromUtf8(libmpv().error_string(ended->error)));
         return;
     }
     _endedAtEof = ended->reason == MPV_END_FILE_REASON_EOF;

@@ -1,11 +1,14 @@
 #include "player/mpv_handle.h"
 
-#include <mpv/client.h>
+#include "player/libmpv.h"
 
 namespace mirelo {
 
 std::shared_ptr<MpvHandle> MpvHandle::create() {
-    mpv_handle* handle = mpv_create();
+    if (!loadLibmpv()) {
+        return nullptr;
+    }
+    mpv_handle* handle = libmpv().create();
     if (!handle) {
         return nullptr;
     }
@@ -13,7 +16,7 @@ std::shared_ptr<MpvHandle> MpvHandle::create() {
 }
 
 MpvHandle::~MpvHandle() {
-    mpv_terminate_destroy(_handle);
+    libmpv().terminate_destroy(_handle);
 }
 
 } // namespace mirelo

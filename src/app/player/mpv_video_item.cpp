@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "player/frame_request_relay.h"
+#include "player/libmpv.h"
 #include "player/media_player.h"
 #include "player/mpv_handle.h"
 
@@ -58,7 +59,7 @@ public:
             {MPV_RENDER_PARAM_FLIP_Y, &flipY},
             {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &waitForFrameTime},
             {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv_render_context_render(_context, parameters);
+        libmpv().render_context_render(_context, parameters);
         QQuickOpenGLUtils::resetOpenGLState();
     }
 
@@ -72,14 +73,14 @@ private:
                                          {MPV_RENDER_PARAM_INVALID, nullptr}};
         // Kept even on failure, so that the next frames do not try again with the same engine.
         _engine = std::move(engine);
-        if (mpv_render_context_create(&_context, _engine->get(), parameters) < 0) {
+        if (libmpv().render_context_create(&_context, _engine->get(), parameters) < 0) {
             _context = nullptr;
             Log::line(QStringLiteral("[MPV] the video view could not create its render context"));
             return;
         }
         _frameRequests = std::move(frameRequests);
-        mpv_render_context_set_update_callback(_context, &FrameRequestRelay::requestFrameOf,
-                                               _frameRequests.get());
+        libmpv().render_context_set_update_callback(_context, &FrameRequestRelay::requestFrameOf,
+                                                    _frameRequests.get());
         _engine->setRenderContext(true);
         QMetaObject::invokeMethod(&player, &MediaPlayer::videoOutputReady, Qt::QueuedConnection);
     }
@@ -88,7 +89,7 @@ private:
     // player is already gone.
     void release() {
         if (_context) {
-            mpv_render_context_free(_context);
+            libmpv().render_context_free(_context);
             _context = nullptr;
             _engine->setRenderContext(false);
         }

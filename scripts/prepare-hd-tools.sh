@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Places yt-dlp and deno in the tool folder Mirelo looks in first under its working directory,
+# assets/windows_hd (scripts/run.sh starts Mirelo from the repository root). Another folder can be
+# given as argument. Needs curl (yt-dlp's release on GitHub) and npm (deno's binary package).
+# Without this folder, Mirelo uses the yt-dlp and deno found on the PATH.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+destination=${1:-$root/assets/windows_hd}
+
+for tool in curl npm tar; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$tool est nécessaire : sudo apt-get install $tool" >&2
+    exit 1
+  fi
+done
+case "$(uname -m)" in
+  x86_64) deno_package=@deno/linux-x64-glibc ;;
+  aarch64) deno_package=@deno/linux-arm64-glibc ;;
+  *) echo "Processeur non pris en charge par deno : $(uname -m)" >&2; exit 1 ;;
+esac
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$destination"
+
+echo "Téléchargement de yt-dlp…"
+if ! curl -fsSL --retry 2 -o "$work/yt-dlp" \
+    https://github.com/yt-dlp/yt-dlp/releases/latest/download/yt-dlp_linux; then
+  echo "yt-dlp n'a pas pu être téléchargé depuis github.com." >&2
+  exit 1
+fi
+install -m 755 "$work/yt-dlp" "$destination/yt-dlp"
+
+echo "Téléchargement de deno ($deno_package)…"
+archive=$(cd "$work" && npm pack --silent "$deno_package" | tail -n 1)
+tar -xzf "$work/$archive" -C "$work"
+install -m 755 "$work/package/deno" "$destination/deno"
+
+echo "yt-dlp $("$destination/yt-dlp" --version) et $("$destination/deno" --version | head -n 1) prêts dans $destination"

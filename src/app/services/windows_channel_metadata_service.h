@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/endpoints.h"
+#include "core/json.h"
+#include "core/tool_locator.h"
+#include "models/channel_details.h"
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QHash>
+#include <chrono>
+#include <optional>
+
+namespace mirelo {
+
+// A channel's statistics, name, description and avatar as yt-dlp reads them from the videos
+// tab and, when that lacks them, the about page. Asked once per channel id (exactly as given)
+// for the whole run; nothing here fails.
+class WindowsChannelMetadataService {
+public:
+    struct Limits {
+        std::chrono::milliseconds extraction = std::chrono::seconds(25);
+    };
+
+    static constexpr qsizetype errorTextLimit = 350;
+
+    WindowsChannelMetadataService(ToolLocator tools, Endpoints endpoints, Limits limits);
+    static WindowsChannelMetadataService& instance();
+
+    QCoro::Task<std::optional<ChannelDetails>> getDetails(QString channelId);
+
+    // The about page's members overwritten by every non-null member of the videos tab.
+    static std::optional<Json> _mergeMaps(const std::optional<Json>& videosInfo,
+                                          const std::optional<Json>& aboutInfo);
+    // White space collapsed, trimmed, cut after 350 characters with "…".
+    static QString _compactError(const QString& text);
+
+private:
+    static QCoro::Task<std::optional<ChannelDetails>>
+    _load(QString channelId, QString ytDlp, Endpoints endpoints, std::chrono::milliseconds limit);
+    static QCoro::Task<std::optional<Json>> _extract(QString ytDlp, QString address,
+                                                     std::chrono::milliseconds limit);
+    QString _resolveYtDlp() const { return _tools.ytDlp(); }
+
+    ToolLocator _tools;
+    Endpoints _endpoints;
+    Limits _limits;
+    QHash<QString, QFuture<std::optional<ChannelDetails>>> _cache;
+};
+
+} // namespace mirelo

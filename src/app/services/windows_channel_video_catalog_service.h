@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/endpoints.h"
+#include "core/json.h"
+#include "core/tool_locator.h"
+#include "models/video_catalogue.h"
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QHash>
+#include <chrono>
+
+namespace mirelo {
+
+// What yt-dlp knows of YouTube without the web client: a channel's whole upload list in one
+// flat listing (cached for the whole run) and a 20-result search used as a fallback. Nothing
+// here fails: every fault ends in an empty result and a log line.
+class WindowsChannelVideoCatalogService {
+public:
+    struct Limits {
+        std::chrono::milliseconds catalogue = std::chrono::seconds(35);
+        std::chrono::milliseconds search = std::chrono::seconds(35);
+    };
+
+    static constexpr int searchResultCount = 20;
+
+    WindowsChannelVideoCatalogService(ToolLocator tools, Endpoints endpoints, Limits limits);
+    static WindowsChannelVideoCatalogService& instance();
+
+    // The channel's videos, newest first. Loaded once per channel id (exactly as given) and
+    // shared by every caller, also while the load runs.
+    QCoro::Task<VideoCatalogue> getMetadata(QString channelId);
+    QCoro::Task<QList<VideoItem>> searchVideos(QString query);
+
+    // One entry of yt-dlp's flat listing as a video; nothing without an id.
+    static std::optional<VideoItem> _fromFlatJson(const Json& entry, const Endpoints& endpoints);
+
+private:
+    static QCoro::Task<VideoCatalogue> _load(QString channelId, QString ytDlp, QString address,
+                                             Endpoints endpoints, std::chrono::milliseconds limit);
+    QString _resolveYtDlp() const { return _tools.ytDlp(); }
+
+    ToolLocator _tools;
+    Endpoints _endpoints;
+    Limits _limits;
+    QHash<QString, QFuture<VideoCatalogue>> _cache;
+};
+
+} // namespace mirelo

@@ -1,0 +1,60 @@
+// mirelo-cli: the application's services without the window, one command per run.
+#include "cli_command.h"
+#include "ytdlp_commands.h"
+
+#include <QCoreApplication>
+#include <iostream>
+
+namespace mirelo::cli {
+
+namespace {
+
+QList<CliCommand> allCommands() {
+    return ytDlpCommands();
+}
+
+int usage(const QList<CliCommand>& commands) {
+    std::cerr << "Utilisation : mirelo-cli COMMANDE ARGUMENTS\nCommandes :\n";
+    for (const CliCommand& command : commands) {
+        std::cerr << "  " << command.name.toStdString() << ' '
+                  << command.argumentsUsage.toStdString() << '\n';
+    }
+    return exitUsage;
+}
+
+// QCoro::waitFor never returns from a task that throws; a failure ends the run here instead.
+QCoro::Task<int> guarded(const CliCommand& command, QStringList arguments) {
+    try {
+        co_return co_await command.run(std::move(arguments));
+    } catch (const std::exception& failure) {
+        std::cerr << failure.what() << '\n';
+        co_return exitNothingFound;
+    }
+}
+
+} // namespace
+} // namespace mirelo::cli
+
+int main(int argc, char* argv[]) {
+    using namespace mirelo::cli;
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Mirelo"));
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const QList<CliCommand> commands = allCommands();
+    if (arguments.isEmpty()) {
+        return usage(commands);
+    }
+    const QString name = arguments.takeFirst();
+    for (const CliCommand& command : commands) {
+        if (command.name != name) {
+            continue;
+        }
+        if (command.argumentCount == CliCommand::wordsAsOneText && !arguments.isEmpty()) {
+            return QCoro::waitFor(guarded(command, {arguments.join(QLatin1Char(' '))}));
+        }
+        if (command.argumentCount == arguments.size()) {
+            return QCoro::waitFor(guarded(command, arguments));
+        }
+    }
+    return usage(commands);
+}
