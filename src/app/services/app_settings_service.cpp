@@ -1,6 +1,7 @@
 #include "services/app_settings_service.h"
 
 #include "core/preference_store.h"
+#include "services/preferred_language_service.h"
 
 #include <QQmlEngine>
 
@@ -14,7 +15,6 @@ const QString pauseSleepKey = QStringLiteral("mirelo.settings.pause_screen_sleep
 const QString appearanceKey = QStringLiteral("mirelo.settings.appearance_mode.v1");
 
 const QList<qint64> allowedResolutions{0, 360, 720, 1080, 1440, 2160};
-const QStringList allowedLanguages{"auto", "fr", "en", "ar", "de", "es"};
 const QList<qint64> allowedYoungAudienceLevels{0, 1, 2};
 const QList<qint64> allowedPauseSleepMinutes{2, 5, 10, 0};
 const QStringList allowedAppearanceModes{"auto", "dark", "light", "system"};
@@ -43,7 +43,10 @@ AppSettingsService::AppSettingsService(PreferenceStore& store, QObject* parent)
 
 void AppSettingsService::initialize() {
     loadAllowed(_store.getInt(resolutionKey), allowedResolutions, _defaultResolution);
-    loadAllowed(_store.getText(languageKey), allowedLanguages, _preferredLanguage);
+    if (const auto language = _store.getText(languageKey);
+        language && PreferredLanguageService::isSupported(*language)) {
+        _preferredLanguage = *language;
+    }
     loadAllowed(_store.getInt(youngAudienceKey), allowedYoungAudienceLevels,
                 _youngAudienceFilterLevel);
     loadAllowed(_store.getInt(pauseSleepKey), allowedPauseSleepMinutes, _pauseScreenSleepMinutes);
@@ -64,7 +67,7 @@ void AppSettingsService::setDefaultResolution(int height) {
 }
 
 void AppSettingsService::setPreferredLanguage(const QString& code) {
-    if (!allowedLanguages.contains(code) || code == _preferredLanguage) {
+    if (!PreferredLanguageService::isSupported(code) || code == _preferredLanguage) {
         return;
     }
     _preferredLanguage = code;
