@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroFuture>
 #include <QCoroTask>
 #include <QFuture>
 #include <QPromise>

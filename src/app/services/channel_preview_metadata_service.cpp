@@ -18,11 +18,10 @@ ChannelPreviewMetadataService::getChannel(std::optional<QString> channelId) {
     }
     auto cached = _cache.find(id);
     if (cached == _cache.end()) {
-        cached = _cache.insert(
-            id, SharedTask<std::optional<ChannelDetails>>(_youtube.getChannelPreviewDetails(id)));
+        cached = _cache.insert(id, shareResult(_youtube.getChannelPreviewDetails(id)));
     }
-    const SharedTask<std::optional<ChannelDetails>> shared = *cached;
-    co_return co_await shared.result();
+    const QFuture<std::optional<ChannelDetails>> pending = *cached;
+    co_return co_await qCoro(pending).waitForFinished();
 }
 
 } // namespace mirelo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shared_task.h"
+#include "core/shared_result.h"
 #include "models/channel_details.h"
 #include "services/youtube_service.h"
 
@@ -22,7 +22,7 @@ public:
 
 private:
     YoutubeService _youtube;
-    QHash<QString, SharedTask<std::optional<ChannelDetails>>> _cache;
+    QHash<QString, QFuture<std::optional<ChannelDetails>>> _cache;
 };
 
 } // namespace mirelo

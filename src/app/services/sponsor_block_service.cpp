@@ -41,10 +41,10 @@ SponsorBlockService::SponsorBlockService(Endpoints endpoints, std::chrono::milli
 QCoro::Task<QList<SponsorSegment>> SponsorBlockService::getSponsorSegments(QString videoId) {
     auto cached = _cache.find(videoId);
     if (cached == _cache.end()) {
-        cached = _cache.insert(videoId, SharedTask<QList<SponsorSegment>>(_fetch(videoId)));
+        cached = _cache.insert(videoId, shareResult(_fetch(videoId)));
     }
-    const SharedTask<QList<SponsorSegment>> shared = *cached;
-    co_return co_await shared.result();
+    const QFuture<QList<SponsorSegment>> pending = *cached;
+    co_return co_await qCoro(pending).waitForFinished();
 }
 
 QCoro::Task<QList<SponsorSegment>> SponsorBlockService::_fetch(QString videoId) {

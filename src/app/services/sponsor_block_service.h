@@ -2,7 +2,7 @@
 
 #include "core/endpoints.h"
 #include "core/http_client.h"
-#include "core/shared_task.h"
+#include "core/shared_result.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -45,7 +45,7 @@ private:
     Endpoints _endpoints;
     std::chrono::milliseconds _timeLimit;
     HttpClient _http;
-    QHash<QString, SharedTask<QList<SponsorSegment>>> _cache;
+    QHash<QString, QFuture<QList<SponsorSegment>>> _cache;
 };
 
 } // namespace mirelo

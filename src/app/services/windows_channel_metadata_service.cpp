@@ -7,7 +7,6 @@
 #include "services/yt_dlp_json.h"
 #include "services/yt_dlp_options.h"
 
-#include <QCoroFuture>
 #include <QFileInfo>
 
 namespace mirelo {

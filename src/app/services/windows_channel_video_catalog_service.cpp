@@ -8,7 +8,6 @@
 #include "services/yt_dlp_json.h"
 #include "services/yt_dlp_options.h"
 
-#include <QCoroFuture>
 #include <QFileInfo>
 #include <QUrl>
 #include <cmath>
