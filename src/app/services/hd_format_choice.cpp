@@ -127,7 +127,10 @@ bool hasHttpUrl(const Json& format) {
 }
 
 QString queryValue(const QString& url, const QString& key) {
-    return QUrlQuery(QUrl(url)).queryItemValue(key, QUrl::FullyDecoded).trimmed();
+    // Query values are form-encoded: "+" stands for a space.
+    const QString query =
+        QUrl(url).query(QUrl::FullyEncoded).replace(QLatin1Char('+'), QStringLiteral("%20"));
+    return QUrlQuery(query).queryItemValue(key, QUrl::FullyDecoded).trimmed();
 }
 
 QList<int> availableHeights(const Json& formats) {
