@@ -14,11 +14,13 @@ namespace mirelo::cli {
 struct CliCommand {
     QString name;
     QString argumentsUsage;
-    // The number of arguments, or `wordsAsOneText`: every word after the name, joined by spaces.
+    // The number of arguments, or `wordsAsOneText`: every word after the name, joined by spaces,
+    // or `optionsFollow`: one or more words the command reads itself.
     qsizetype argumentCount = 1;
     std::function<QCoro::Task<int>(QStringList arguments)> run;
 
     static constexpr qsizetype wordsAsOneText = -1;
+    static constexpr qsizetype optionsFollow = -2;
 };
 
 // Exit statuses shared by every command.

@@ -1,5 +1,6 @@
 // mirelo-cli: the application's services without the window, one command per run.
 #include "cli_command.h"
+#include "hd_commands.h"
 #include "ytdlp_commands.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,7 @@ namespace mirelo::cli {
 namespace {
 
 QList<CliCommand> allCommands() {
-    return ytDlpCommands();
+    return ytDlpCommands() + hdCommands();
 }
 
 int usage(const QList<CliCommand>& commands) {
@@ -51,6 +52,9 @@ int main(int argc, char* argv[]) {
         }
         if (command.argumentCount == CliCommand::wordsAsOneText && !arguments.isEmpty()) {
             return QCoro::waitFor(guarded(command, {arguments.join(QLatin1Char(' '))}));
+        }
+        if (command.argumentCount == CliCommand::optionsFollow && !arguments.isEmpty()) {
+            return QCoro::waitFor(guarded(command, arguments));
         }
         if (command.argumentCount == arguments.size()) {
             return QCoro::waitFor(guarded(command, arguments));
