@@ -1,8 +1,10 @@
 #include "services/progressive_range_server.h"
+#include "services/windows_media_relay_service.h"
 
 #include "support/progressive_client.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -94,4 +96,16 @@ TEST_F(RangeServerTest, CloseDropsOpenConnectionsAtOnce) {
     ASSERT_TRUE(waitUntil([&] { return !server->findChildren<QTcpSocket*>().isEmpty(); }));
     server->close();
     EXPECT_TRUE(waitUntil([&] { return reader.state() == QAbstractSocket::UnconnectedState; }));
+}
+
+TEST(WindowsMediaRelayService, StopEndsTheProcessesItWasGivenWithoutWaiting) {
+    WindowsMediaRelayService relay;
+    QProcess* sleeper = new QProcess(&relay);
+    sleeper->start("sleep", {"30"});
+    ASSERT_TRUE(sleeper->waitForStarted(5000));
+    relay.adoptProcess(sleeper);
+    QCoro::waitFor(relay.stop());
+    EXPECT_TRUE(sleeper->waitForFinished(5000));
+    EXPECT_EQ(sleeper->exitStatus(), QProcess::CrashExit);
+    QCoro::waitFor(relay.stop()); // nothing left to end
 }
