@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -54,7 +55,7 @@ QCoro::Task<double> throughput(QString url, int clients) {
     clock.start();
     for (int i = 0; i < clients; ++i) {
         auto curl = std::make_unique<QProcess>();
-        QStringList arguments{"-s", "-o", "/dev/null", "--noproxy", "*"};
+        QStringList arguments{"-s", "-f", "-o", "/dev/null", "--noproxy", "*"};
         if (clients > 1) {
             arguments << "-r" << QStringLiteral("%1-%2").arg(i * share).arg((i + 1) * share - 1);
         }
@@ -63,6 +64,9 @@ QCoro::Task<double> throughput(QString url, int clients) {
     }
     for (auto& curl : curls) {
         co_await qCoro(curl.get()).waitForFinished(std::chrono::minutes(5));
+        if (curl->exitCode() != 0) {
+            qFatal("curl failed on %s: %d", qPrintable(url), curl->exitCode());
+        }
     }
     co_return double(fileBytes) / (1 << 20) / (double(clock.nsecsElapsed()) / 1e9);
 }
@@ -79,6 +83,7 @@ QCoro::Task<> startNginx(QProcess& nginx, const QString& prefix, const QString& 
     config.open(QIODevice::WriteOnly);
     config.write(
         QStringLiteral("daemon off; worker_processes 1; pid %1/nginx.pid; error_log stderr;\n"
+                       "user %4;\n"
                        "events { worker_connections 256; }\n"
                        "http { access_log off; sendfile on; client_body_temp_path %1;\n"
                        "  proxy_temp_path %1; fastcgi_temp_path %1; uwsgi_temp_path %1;\n"
@@ -87,8 +92,11 @@ QCoro::Task<> startNginx(QProcess& nginx, const QString& prefix, const QString& 
             .arg(prefix)
             .arg(port)
             .arg(root)
+            // Workers of an nginx started by root would otherwise not read the file.
+            .arg(QString::fromLocal8Bit(getpwuid(geteuid())->pw_name))
             .toUtf8());
     config.close();
+    nginx.setProcessChannelMode(QProcess::ForwardedChannels);
     nginx.start("/usr/sbin/nginx", {"-p", prefix, "-c", prefix + "/nginx.conf"});
     co_await QCoro::sleepFor(500ms);
 }

@@ -11,6 +11,13 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#ifdef Q_OS_LINUX
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <sys/sendfile.h>
+#endif
+
 namespace mirelo {
 namespace {
 
@@ -124,9 +131,30 @@ QCoro::Task<> drain(Socket socket) {
     }
 }
 
+#ifdef Q_OS_LINUX
+// Waits until the socket can take more bytes (or a moment has passed). One notifier serves a
+// whole response.
+QCoro::Task<> writable(Socket socket, std::unique_ptr<QSocketNotifier>& notifier) {
+    ensureConnected(socket);
+    if (!notifier) {
+        notifier =
+            std::make_unique<QSocketNotifier>(socket->socketDescriptor(), QSocketNotifier::Write);
+    }
+    notifier->setEnabled(true);
+    co_await qCoro(notifier.get(), &QSocketNotifier::activated, socketWaitSlice);
+    if (notifier) {
+        notifier->setEnabled(false);
+    }
+    ensureConnected(socket);
+}
+#endif
+
 QCoro::Task<> stream(http::ByteSpan span, Source source, Socket socket, Timing timing) {
     QFile file(source->file);
     qint64 offset = span.start;
+#ifdef Q_OS_LINUX
+    std::unique_ptr<QSocketNotifier> notifier;
+#endif
     while (offset <= span.end) {
         const qint64 length = source->lengthOnDisk();
         if (offset >= length) {
@@ -148,6 +176,29 @@ QCoro::Task<> stream(http::ByteSpan span, Source source, Socket socket, Timing t
         }
         const qint64 wanted = std::min(
             {length - offset, span.end - offset + 1, ProgressiveRangeServer::maxReadBytes});
+#ifdef Q_OS_LINUX
+        // The kernel copies from the file to the socket: no byte of the video passes through
+        // this process. Only used while the socket's own buffer is empty, so order is kept.
+        if (socket->bytesToWrite() == 0) {
+            off_t position = offset;
+            const ssize_t sent = ::sendfile(int(socket->socketDescriptor()), file.handle(),
+                                            &position, size_t(wanted));
+            if (sent > 0) {
+                offset += sent;
+                continue;
+            }
+            if (sent < 0 && errno == EAGAIN) {
+                co_await writable(socket, notifier);
+                continue;
+            }
+            if (sent < 0) {
+                throw ClientGone{};
+            }
+            co_await QCoro::sleepFor(timing.emptyReadPoll);
+            ensureConnected(socket);
+            continue;
+        }
+#endif
         if (!file.seek(offset)) {
             throw Failure(FailureKind::other, file.errorString());
         }
@@ -241,6 +292,10 @@ QCoro::Task<> serve(Socket socket, Source source, QString mediaType, Timing timi
 ProgressiveRangeServer::ProgressiveRangeServer(std::shared_ptr<const GrowingSource> video,
                                                QString mediaType, Timing timing, QObject* parent)
     : QObject(parent), _video(std::move(video)), _mediaType(std::move(mediaType)), _timing(timing) {
+#ifdef Q_OS_LINUX
+    // A client gone while the kernel sends the file must end that response, not the program.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     _server.setListenBacklogSize(512);
     connect(&_server, &QTcpServer::newConnection, this,
             &ProgressiveRangeServer::_acceptConnections);
