@@ -18,7 +18,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri dbus dbus-x11 gnome-keyring libsecret-tools ffmpeg
   # benchmarks
-  hyperfine time curl
+  hyperfine time nginx-light curl
 )
 
 sudo_cmd=()

@@ -4,6 +4,7 @@
 #include "player/media_engine.h"
 #include "services/app_settings_service.h"
 #include "services/library_service.h"
+#include "services/media_cache_settings_service.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,6 +34,8 @@ void initializeServices() {
     MediaEngine::initialize();
     LibraryService::instance().initialize();
     AppSettingsService::instance().initialize();
+    // Loading reads only the store's memory copy: the task has ended when the call returns.
+    MediaCacheSettingsService::instance().ensureInitialized();
 }
 
 QQuickWindow* showRootApplication(QQmlApplicationEngine& engine) {

@@ -15,7 +15,7 @@ struct CliCommand {
     QString name;
     QString argumentsUsage;
     // The number of arguments, or `wordsAsOneText`: every word after the name, joined by spaces,
-    // or `argumentsAndOptions`: every word after the name as given, read by the command itself.
+    // or `argumentsAndOptions`: one or more words after the name as given, read by the command itself.
     qsizetype argumentCount = 1;
     std::function<QCoro::Task<int>(QStringList arguments)> run;
 

@@ -1,5 +1,6 @@
 // mirelo-cli: the application's services without the window, one command per run.
 #include "cli_command.h"
+#include "hd_commands.h"
 #include "youtube_commands.h"
 #include "ytdlp_commands.h"
 
@@ -12,7 +13,7 @@ namespace mirelo::cli {
 namespace {
 
 QList<CliCommand> allCommands() {
-    return youtubeCommands() + ytDlpCommands();
+    return youtubeCommands() + ytDlpCommands() + hdCommands();
 }
 
 int usage(const QList<CliCommand>& commands) {
@@ -51,11 +52,11 @@ int main(int argc, char* argv[]) {
         if (command.name != name) {
             continue;
         }
-        if (command.argumentCount == CliCommand::argumentsAndOptions) {
-            return QCoro::waitFor(guarded(command, arguments));
-        }
         if (command.argumentCount == CliCommand::wordsAsOneText && !arguments.isEmpty()) {
             return QCoro::waitFor(guarded(command, {arguments.join(QLatin1Char(' '))}));
+        }
+        if (command.argumentCount == CliCommand::argumentsAndOptions && !arguments.isEmpty()) {
+            return QCoro::waitFor(guarded(command, arguments));
         }
         if (command.argumentCount == arguments.size()) {
             return QCoro::waitFor(guarded(command, arguments));

@@ -77,3 +77,48 @@ TEST(MireloCli, ExplainsUsageAndEmptyResultsInFrench) {
     EXPECT_TRUE(empty.errors.contains("bulk code=1 ERROR: hors ligne"));
     EXPECT_TRUE(empty.errors.contains("Aucune vidéo."));
 }
+
+TEST(MireloCli, FormatsPrintsTheHdResultAndProgressiveServesUntilInterrupted) {
+    FakeToolFolder tools(QStringLiteral("assets/windows_hd"));
+    tools.write("deno", "#!/bin/sh\n");
+    const QString video = tools.write("source-video.bin", QByteArray(300000, 'v'));
+    const QString audio = tools.write("source-audio.bin", QByteArray(1000, 'a'));
+    const Json answer = Json::parse(R"({"formats": [
+        {"format_id": "137", "vcodec": "avc1", "acodec": "none", "height": 1080,
+         "url": "https://rr.example/v?clen=300000"},
+        {"format_id": "251", "vcodec": "none", "acodec": "opus", "language": "fr",
+         "url": "https://rr.example/a?clen=1000"}]})");
+    tools.script(Json::array({
+        {{"match", "--dump-single-json"}, {"stdout", answer.dump()}},
+        {{"match", "video_"}, {"writeFile", stdString(video)}, {"chunkBytes", 50000}},
+        {{"match", "audio_"}, {"writeFile", stdString(audio)}},
+    }));
+
+    const CliRun formats = runCli(tools, {"formats", "abc", "--height", "1080", "--audio", "fr"});
+    EXPECT_EQ(formats.exitCode, 0) << formats.errors.toStdString();
+    ASSERT_EQ(formats.outputLines.size(), 1);
+    const Json result = Json::parse(formats.outputLines[0].toStdString());
+    EXPECT_EQ(result["videoFormatId"], "137");
+    EXPECT_TRUE(result["preferredAudioMatched"].get<bool>());
+    EXPECT_EQ(runCli(tools, {"formats", "abc", "--height", "haut"}).exitCode, 2);
+
+    QProcess cli;
+    cli.setWorkingDirectory(tools.root());
+    cli.start(QStringLiteral(MIRELO_CLI), {"progressive", "abc", "--height", "1080"});
+    QStringList lines;
+    while (cli.waitForReadyRead(20000)) {
+        lines += QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        if (lines.size() > 1 && lines.last().contains("\"videoComplete\":true")) {
+            break;
+        }
+    }
+    ASSERT_GE(lines.size(), 2) << cli.readAllStandardError().toStdString();
+    const Json addresses = Json::parse(lines[0].toStdString());
+    EXPECT_TRUE(qs(addresses["videoUrl"]).startsWith("http://127.0.0.1:"));
+    EXPECT_TRUE(qs(addresses["audioUrl"]).endsWith("/abc/audio_251.webm"));
+    EXPECT_TRUE(lines.last().contains(R"("videoBytes":300000)")) << lines.last().toStdString();
+    cli.terminate();
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    EXPECT_EQ(cli.exitCode(), 0);
+    EXPECT_TRUE(tools.childrenEnded());
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/endpoints.h"
+#include "core/json.h"
+#include "core/tool_locator.h"
+
+#include <QCoroTask>
+#include <chrono>
+#include <optional>
+
+namespace mirelo {
+
+// Asks yt-dlp which formats YouTube's embedded player offers for a video and chooses the video
+// and audio pair to download: the HD result map (31 entries, in a fixed order). Holds no state
+// between calls.
+class WindowsHdService {
+public:
+    struct Limits {
+        std::chrono::milliseconds extraction = std::chrono::seconds(45);
+    };
+
+    static constexpr qsizetype errorTextLimit = 500;
+    static constexpr int highestHeight = 2160;
+
+    WindowsHdService(ToolLocator tools, Endpoints endpoints, Limits limits);
+    static WindowsHdService& instance();
+
+    // Nothing when yt-dlp fails or offers no usable pair. Throws a Failure when a tool is
+    // missing, and a timeout Failure (after ending yt-dlp) past the extraction limit.
+    QCoro::Task<std::optional<OrderedJson>> getEmbeddedHdStream(QString originalLanguageHint,
+                                                                QString preferredAudioLanguage,
+                                                                int targetHeight, QString videoId);
+
+    static QStringList _extractionArguments(const QString& denoPath, const QString& watchUrl);
+    // The result map for yt-dlp's answer `info`, or nothing without a pair.
+    static std::optional<OrderedJson>
+    _resultFromInfo(const Json& info, const QString& originalLanguageHint,
+                    const QString& preferredAudioLanguage, int targetHeight,
+                    const ToolLocator::Pair& tools, const QString& watchUrl);
+    static QString _compactError(const QString& text);
+
+private:
+    ToolLocator _tools;
+    Endpoints _endpoints;
+    Limits _limits;
+};
+
+} // namespace mirelo
