@@ -291,12 +291,14 @@ TEST_F(SearchAndLibraryScreens, LibraryHubOpensItsListsWhichRemoveAndClear) {
     click(*window, visibleItem(*window, "clearAllButton"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "cancelClearButton"); }));
     click(*window, visibleItem(*window, "cancelClearButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !visibleItem(*window, "clearDialog"); }));
+    QObject* dialog = visibleItem(*window, "historyPage")->findChild<QObject*>("clearDialog");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
     EXPECT_EQ(LibraryService::instance().history().size(), 1) << "cancelled";
 
     click(*window, visibleItem(*window, "clearAllButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "confirmClearButton"); }));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }));
+    EXPECT_EQ(dialog->property("title").toString(), "Effacer Historique ?");
     takeScreenshot(*window, "history_clear_dialog_light");
     click(*window, visibleItem(*window, "confirmClearButton"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "emptyLibrary"); }));

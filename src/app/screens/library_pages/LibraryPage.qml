@@ -134,12 +134,16 @@ Rectangle {
             Button {
                 objectName: "cancelClearButton"
                 text: "Annuler"
+                // Labels are shown as written, not in capitals.
+                font.capitalization: Font.MixedCase
                 flat: true
                 onClicked: confirmation.close()
             }
             Button {
                 objectName: "confirmClearButton"
                 text: "Effacer"
+                // Labels are shown as written, not in capitals.
+                font.capitalization: Font.MixedCase
                 flat: true
                 onClicked: {
                     confirmation.close();

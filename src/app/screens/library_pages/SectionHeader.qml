@@ -21,6 +21,8 @@ RowLayout {
     Button {
         objectName: "seeAllButton"
         text: "Voir tout"
+        // Labels are shown as written, not in capitals.
+        font.capitalization: Font.MixedCase
         flat: true
         onClicked: section.seeAll()
     }

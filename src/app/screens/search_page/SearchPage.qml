@@ -140,6 +140,8 @@ Item {
                 objectName: "retryButton"
                 Layout.alignment: Qt.AlignHCenter
                 text: "Réessayer"
+                // Labels are shown as written, not in capitals.
+                font.capitalization: Font.MixedCase
                 icon.source: ""
                 leftPadding: 44
                 onClicked: page.startSearch()
@@ -163,7 +165,7 @@ Item {
 
             MaterialIcon {
                 Layout.alignment: Qt.AlignHCenter
-                text: "\ue4d1"
+                text: "\ue8fa"
                 size: 72
                 color: MireloApp.theme.onSurfaceVariant
             }
