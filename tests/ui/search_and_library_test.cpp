@@ -2,6 +2,7 @@
 #include "fakes/fake_web_server.h"
 #include "screens/screen_youtube_options.h"
 #include "screens/search_answers.h"
+#include "services/app_settings_service.h"
 #include "services/library_service.h"
 #include "startup.h"
 #include "support/screenshots.h"
@@ -278,6 +279,26 @@ TEST_F(SearchAndLibraryScreens, LibraryHubOpensItsListsWhichRemoveAndClear) {
     EXPECT_EQ(visibleItems(window->contentItem(), "recentFavoriteCard").size(), 1);
     QTest::qWait(200);
     takeScreenshot(*window, "library_hub_light");
+
+    // Columns and card height follow the width the hub has (the rail takes part of the window).
+    const struct {
+        int windowWidth, columns, height;
+    } layouts[] = {{1300, 3, 220}, {1000, 2, 210}, {700, 1, 196}};
+    for (const auto& layout : layouts) {
+        ASSERT_TRUE(resizeTo(*window, layout.windowWidth, 800));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return visibleItem(*window, "hubCards")->property("columns").toInt() == layout.columns;
+        })) << layout.windowWidth;
+        QTest::qWait(50);
+        EXPECT_EQ(visibleItem(*window, "historyCard")->height(), layout.height)
+            << layout.windowWidth;
+    }
+    AppSettingsService::instance().setAppearanceMode("dark");
+    QTest::qWait(400);
+    takeScreenshot(*window, "library_hub_narrow_dark");
+    AppSettingsService::instance().setAppearanceMode("light");
+    ASSERT_TRUE(resizeTo(*window, 1000, 800));
+    QTest::qWait(400);
 
     click(*window, historyCard);
     ASSERT_TRUE(stackSettlesAt(*window, 2));
