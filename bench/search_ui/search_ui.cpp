@@ -89,9 +89,8 @@ int main(int argc, char* argv[]) {
         answers.append(searchAnswer(hits));
     }
     server.on(QStringLiteral("/youtubei/v1/search"), [&answers](const FakeRequest& request) {
-        const int s = QString::fromUtf8(request.body).section(QStringLiteral("requete "), 1)
-                          .left(1)
-                          .toInt();
+        const int s =
+            QString::fromUtf8(request.body).section(QStringLiteral("requete "), 1).left(1).toInt();
         return FakeAnswer::json(answers.value(s));
     });
     setScreenYoutubeOptions([&server] {
