@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "components/image_network_factory.h"
 #include "core/log.h"
 #include "player/media_engine.h"
 #include "services/app_settings_service.h"
@@ -39,6 +40,8 @@ void initializeServices() {
 }
 
 QQuickWindow* showRootApplication(QQmlApplicationEngine& engine) {
+    static ImageNetworkFactory imageNetwork;
+    engine.setNetworkAccessManagerFactory(&imageNetwork);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Mirelo/Main.qml")));
     if (engine.rootObjects().isEmpty()) {

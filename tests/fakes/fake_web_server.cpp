@@ -132,6 +132,9 @@ void FakeWebServer::_answer(QTcpSocket* socket, const FakeAnswer& answer) {
                       reasonPhrase(answer.status) + "\r\n";
     head += "Content-Type: " + answer.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    for (const auto& [name, value] : answer.extraHeaders) {
+        head += name + ": " + value + "\r\n";
+    }
     head += "Connection: close\r\n\r\n";
     socket->write(head);
     socket->write(answer.body);

@@ -28,6 +28,8 @@ struct FakeAnswer {
     std::chrono::milliseconds delay{0};
     // Close the connection in the middle of the answer.
     bool dropConnection = false;
+    // Headers beyond Content-Type, Content-Length and Connection.
+    QList<std::pair<QByteArray, QByteArray>> extraHeaders;
 
     static FakeAnswer json(QByteArray body, int status = 200);
 };

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
@@ -113,8 +114,10 @@ TEST_F(ProgressiveServiceTest, ServesEveryRangeByteIdenticalWhileTheFileGrows) {
                            file,
                            "https://www.youtube.com/watch?v=vid-1"};
     };
-    EXPECT_EQ(tools.arguments(0), arguments("136", videoFile()));
-    EXPECT_EQ(tools.arguments(1), arguments("140", audioFile()));
+    // The two downloads start together: either may be recorded first.
+    EXPECT_THAT((QList<QStringList>{tools.arguments(0), tools.arguments(1)}),
+                ::testing::UnorderedElementsAre(arguments("136", videoFile()),
+                                                arguments("140", audioFile())));
     EXPECT_TRUE(log.contains("[HD-PROGRESSIVE][17.19] session prête video=STREAM audio=DOWNLOAD "
                              "video=136 audio=140"));
 

@@ -55,10 +55,12 @@ void clickItem(QQuickWindow& window, QQuickItem* target) {
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
 }
 
-QString visibleTabTitle(QQuickWindow& window) {
+// The title of a tab not built yet, or the object name of a built tab screen.
+QString visibleTab(QQuickWindow& window) {
     for (QQuickItem* tab : item(window, "tabStack")->childItems()) {
         if (tab->isVisible()) {
-            return findItem(tab, "tabTitle")->property("text").toString();
+            QQuickItem* title = findItem(tab, "tabTitle");
+            return title ? title->property("text").toString() : tab->objectName();
         }
     }
     return {};
@@ -95,7 +97,7 @@ TEST(MainScreen, StartsWithStoredDataAndDrawsBothLayouts) {
     QImage wide = takeScreenshot(*window, "main_wide_light");
     EXPECT_TRUE(item(*window, "navigationRail")->isVisible());
     EXPECT_FALSE(item(*window, "bottomNavigationBar")->isVisible());
-    EXPECT_EQ(visibleTabTitle(*window), "Accueil");
+    EXPECT_EQ(visibleTab(*window), "Accueil");
     EXPECT_EQ(wide.pixelColor(40, 700), AppTheme::light().navigationBackground);
     EXPECT_EQ(wide.pixelColor(88, 400), AppTheme::light().divider);
     EXPECT_EQ(wide.pixelColor(600, 700), AppTheme::light().screenBackground);
@@ -103,7 +105,7 @@ TEST(MainScreen, StartsWithStoredDataAndDrawsBothLayouts) {
     const QList<QQuickItem*> tabsBefore = item(*window, "tabStack")->childItems();
     clickItem(*window, item(*window, "railDestination1"));
     EXPECT_EQ(item(*window, "mainScreen")->property("selectedTab").toInt(), 1);
-    EXPECT_EQ(visibleTabTitle(*window), "Recherche");
+    EXPECT_EQ(visibleTab(*window), "searchPage");
 
     ASSERT_TRUE(resizeTo(*window, 1200, 650));
     QTest::qWait(100);
@@ -113,16 +115,16 @@ TEST(MainScreen, StartsWithStoredDataAndDrawsBothLayouts) {
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->height(), 72);
     EXPECT_EQ(narrow.pixelColor(5, 650 - 5), AppTheme::light().navigationBackground);
-    EXPECT_EQ(visibleTabTitle(*window), "Recherche")
-        << "the selected tab survives the layout change";
+    EXPECT_EQ(visibleTab(*window), "searchPage") << "the selected tab survives the layout change";
 
     clickItem(*window, item(*window, "barDestination3"));
-    EXPECT_EQ(visibleTabTitle(*window), "Bibliothèque");
+    EXPECT_EQ(visibleTab(*window), "libraryHubPage");
     EXPECT_EQ(item(*window, "tabStack")->childItems(), tabsBefore) << "the same five tab screens";
 
     AppSettingsService::instance().setAppearanceMode("dark");
     ASSERT_TRUE(QTest::qWaitFor([&] { return MireloApp::instance().theme() == AppTheme::dark(); }));
     ASSERT_TRUE(resizeTo(*window, 1280, 800));
+    clickItem(*window, item(*window, "railDestination0"));
     QTest::qWait(100);
     QImage dark = takeScreenshot(*window, "main_wide_dark");
     EXPECT_EQ(dark.pixelColor(600, 700), AppTheme::dark().screenBackground);

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Mirelo
 
@@ -18,6 +19,39 @@ Item {
     ]
 
     objectName: "mainScreen"
+
+    // Screens open above the main screen on the navigation stack.
+    function openVideo(video) {
+        StackView.view.push(playerScreen, { video: video });
+    }
+
+    function openScreen(screen) {
+        StackView.view.push(screen);
+    }
+
+    Component {
+        id: playerScreen
+
+        VideoPlayerPage {}
+    }
+
+    Component {
+        id: historyScreen
+
+        HistoryPage {}
+    }
+
+    Component {
+        id: favoritesScreen
+
+        FavoritesPage {}
+    }
+
+    Component {
+        id: channelsScreen
+
+        ChannelsPage {}
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -58,9 +92,16 @@ Item {
         currentIndex: mainScreen.selectedTab
 
         TabPlaceholder { title: "Accueil" }
-        TabPlaceholder { title: "Recherche" }
+        SearchPage {
+            onOpenVideo: video => mainScreen.openVideo(video)
+        }
         TabPlaceholder { title: "Abonnements" }
-        TabPlaceholder { title: "Bibliothèque" }
+        LibraryHubPage {
+            onOpenVideo: video => mainScreen.openVideo(video)
+            onOpenHistory: mainScreen.openScreen(historyScreen)
+            onOpenFavorites: mainScreen.openScreen(favoritesScreen)
+            onOpenChannels: mainScreen.openScreen(channelsScreen)
+        }
         TabPlaceholder { title: "Réglages" }
     }
 

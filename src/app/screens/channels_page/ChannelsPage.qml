@@ -1,0 +1,19 @@
+import QtQuick
+import QtQuick.Controls
+import Mirelo
+
+// The channels screen: for now its title and a way back.
+Rectangle {
+    id: page
+
+    objectName: "channelsPage"
+    color: MireloApp.theme.screenBackground
+
+    PageHeader {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        title: "Chaînes"
+        onBack: page.StackView.view.pop()
+    }
+}

@@ -1,0 +1,8 @@
+import QtQuick
+import Mirelo
+
+LibraryPage {
+    objectName: "favoritesPage"
+    list: LibraryPageState.Favorites
+    emptyIcon: "\ue87e"
+}

@@ -1,0 +1,8 @@
+import QtQuick
+import Mirelo
+
+LibraryPage {
+    objectName: "historyPage"
+    list: LibraryPageState.History
+    emptyIcon: "\ue889"
+}

@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mirelo
+
+// The library tab: three entry cards, then the first videos of the history and the favourites.
+Flickable {
+    id: page
+
+    readonly property int columns: width >= 1100 ? 3 : width >= 720 ? 2 : 1
+    readonly property int cardHeight: width >= 1100 ? 220 : width >= 720 ? 210 : 196
+
+    signal openVideo(var video)
+    signal openHistory()
+    signal openFavorites()
+    signal openChannels()
+
+    objectName: "libraryHubPage"
+    contentHeight: content.implicitHeight + 48
+    clip: true
+    ScrollBar.vertical: ScrollBar {}
+
+    LibraryHubPageState {
+        id: hub
+    }
+
+    ColumnLayout {
+        id: content
+
+        x: 24
+        y: 24
+        width: page.width - 48
+        spacing: 12
+
+        Text {
+            objectName: "hubTitle"
+            text: "Bibliothèque"
+            color: MireloApp.theme.onSurface
+            font.pixelSize: 32
+            font.weight: Font.ExtraBold
+        }
+        Text {
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: "Retrouve rapidement ton historique, tes favoris et tes chaînes."
+            color: MireloApp.theme.onSurfaceVariant
+            font.pixelSize: 15
+        }
+
+        GridLayout {
+            objectName: "hubCards"
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            columns: page.columns
+            columnSpacing: 12
+            rowSpacing: 12
+
+            LibraryHubCard {
+                objectName: "historyCard"
+                Layout.fillWidth: true
+                Layout.preferredHeight: page.cardHeight
+                icon: "\ue889"
+                title: "Historique"
+                value: hub.historyCount
+                description: hub.historyCount === 0 ? "Aucune vidéo lue pour le moment."
+                                                    : "Tes vidéos récemment ouvertes."
+                onTapped: page.openHistory()
+            }
+            LibraryHubCard {
+                objectName: "favoritesCard"
+                Layout.fillWidth: true
+                Layout.preferredHeight: page.cardHeight
+                icon: "\ue87d"
+                title: "Favoris"
+                value: hub.favoritesCount
+                description: hub.favoritesCount === 0 ? "Aucune vidéo en favori."
+                                                      : "Tes vidéos enregistrées pour plus tard."
+                onTapped: page.openFavorites()
+            }
+            LibraryHubCard {
+                objectName: "channelsCard"
+                Layout.fillWidth: true
+                Layout.preferredHeight: page.cardHeight
+                icon: "\ue04a"
+                title: "Chaînes"
+                value: "Explorer"
+                description: "Accède à tes chaînes personnelles et au catalogue."
+                onTapped: page.openChannels()
+            }
+        }
+
+        SectionHeader {
+            objectName: "resumeSection"
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            visible: hub.historyCount > 0
+            title: "Reprendre vite"
+            onSeeAll: page.openHistory()
+        }
+        Repeater {
+            model: hub.recentHistory
+            delegate: VideoResultCard {
+                required property int index
+                required property string videoId
+                required title
+                required author
+                required thumbnailUrl
+                required durationLabel
+                required statisticsLine
+                required descriptionLine
+
+                objectName: "resumeCard"
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+                onTapped: page.openVideo(hub.recentHistory.videoAt(index))
+            }
+        }
+
+        SectionHeader {
+            objectName: "favoritesSection"
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            visible: hub.favoritesCount > 0
+            title: "Favoris récents"
+            onSeeAll: page.openFavorites()
+        }
+        Repeater {
+            model: hub.recentFavorites
+            delegate: VideoResultCard {
+                required property int index
+                required property string videoId
+                required title
+                required author
+                required thumbnailUrl
+                required durationLabel
+                required statisticsLine
+                required descriptionLine
+
+                objectName: "recentFavoriteCard"
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+                onTapped: page.openVideo(hub.recentFavorites.videoAt(index))
+            }
+        }
+    }
+}

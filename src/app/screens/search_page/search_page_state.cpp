@@ -1,0 +1,140 @@
+#include "search_page_state.h"
+
+#include "core/log.h"
+#include "screens/screen_youtube_options.h"
+#include "services/app_settings_service.h"
+#include "services/preferred_language_service.h"
+
+namespace mirelo {
+
+SearchPageState::SearchPageState(QObject* parent)
+    : SearchPageState(screenYoutubeOptions(), AppSettingsService::instance(), parent) {}
+
+SearchPageState::SearchPageState(YoutubeServiceOptions options, AppSettingsService& settings,
+                                 QObject* parent)
+    : QObject(parent), _youtube(std::move(options)), _settings(settings) {}
+
+SearchPageState::~SearchPageState() {
+    _youtube.close();
+}
+
+void SearchPageState::setQuery(const QString& query) {
+    if (query == _query) {
+        return;
+    }
+    _query = query;
+    emit queryChanged();
+}
+
+SearchPageState::Body SearchPageState::body() const {
+    if (_isSearching && _results.count() == 0) {
+        return Body::Searching;
+    }
+    if (!_errorMessage.isEmpty()) {
+        return Body::Failed;
+    }
+    if (_results.count() == 0) {
+        return _lastQuery.isEmpty() ? Body::Welcome : Body::NothingFound;
+    }
+    return Body::Results;
+}
+
+void SearchPageState::search() {
+    const QString query = _query.trimmed();
+    if (query.isEmpty() || _isSearching) {
+        return;
+    }
+    _search(query);
+}
+
+void SearchPageState::clear() {
+    setQuery(QString());
+    _setResults({});
+    _setErrorMessage(QString());
+    _setLastQuery(QString());
+}
+
+QCoro::Task<> SearchPageState::_search(QString query) {
+    QPointer<SearchPageState> self(this);
+    _setSearching(true);
+    _setErrorMessage(QString());
+    _setLastQuery(query);
+    try {
+        const QList<VideoItem> found = co_await _youtube.searchVideos(query);
+        if (!self) {
+            co_return;
+        }
+        _setResults(PreferredLanguageService::rankVideos(found, _settings.preferredLanguage()));
+    } catch (const Failure& failure) {
+        Log::line(QStringLiteral("Recherche YouTube échouée: %1 (%2)")
+                      .arg(failure.message(), failureKindName(failure.kind())));
+        if (!self) {
+            co_return;
+        }
+        _setResults({});
+        _setErrorMessage(messageFor(failure.kind()));
+    }
+    _setSearching(false);
+    emit searchFinished();
+}
+
+QString SearchPageState::messageFor(FailureKind kind) {
+    switch (kind) {
+    case FailureKind::requestLimit:
+        return QStringLiteral("YouTube limite temporairement les requêtes depuis cette "
+                              "connexion.\nAttends quelques minutes avant de réessayer.");
+    case FailureKind::network:
+    case FailureKind::timeout:
+        return QStringLiteral("La connexion à YouTube a échoué ou a expiré.\nVérifie Internet, "
+                              "puis réessaie.");
+    case FailureKind::transient:
+        return QStringLiteral("YouTube rencontre un problème temporaire.\nUne nouvelle tentative "
+                              "a été faite ; réessaie dans un instant.");
+    case FailureKind::fatal:
+        return QStringLiteral("YouTube a modifié sa réponse et la recherche ne peut pas la "
+                              "lire.\nMets l’application à jour puis réessaie.");
+    case FailureKind::other:
+        break;
+    }
+    return QStringLiteral(
+        "Impossible de récupérer les résultats YouTube.\nRéessaie dans un instant.");
+}
+
+void SearchPageState::_refreshBody() {
+    const Body now = body();
+    if (now != _body) {
+        _body = now;
+        emit bodyChanged();
+    }
+}
+
+void SearchPageState::_setSearching(bool searching) {
+    if (searching != _isSearching) {
+        _isSearching = searching;
+        emit isSearchingChanged();
+    }
+    _refreshBody();
+}
+
+void SearchPageState::_setErrorMessage(const QString& message) {
+    if (message != _errorMessage) {
+        _errorMessage = message;
+        emit errorMessageChanged();
+    }
+    _refreshBody();
+}
+
+void SearchPageState::_setLastQuery(const QString& query) {
+    if (query != _lastQuery) {
+        _lastQuery = query;
+        emit lastQueryChanged();
+    }
+    _refreshBody();
+}
+
+void SearchPageState::_setResults(const QList<VideoItem>& videos) {
+    _results.setVideos(videos);
+    _refreshBody();
+}
+
+} // namespace mirelo

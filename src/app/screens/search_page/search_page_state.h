@@ -1,0 +1,82 @@
+#pragma once
+
+#include "components/video_list_model.h"
+#include "core/failure.h"
+#include "services/youtube_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace mirelo {
+
+class AppSettingsService;
+
+// The search tab: the query, the ranked results of the last search, whether one runs and why
+// the last one failed. Results of the previous search stay while a new one runs.
+class SearchPageState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(mirelo::VideoListModel* results READ results CONSTANT)
+    Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString lastQuery READ lastQuery NOTIFY lastQueryChanged)
+    Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
+
+public:
+    // What the body shows, the first that applies.
+    // Upper case: QML reads enumeration values only by capitalised names.
+    enum class Body { Searching, Failed, Welcome, NothingFound, Results };
+    Q_ENUM(Body)
+
+    // A screen built from QML: its own YoutubeService with the screens' options.
+    explicit SearchPageState(QObject* parent = nullptr);
+    SearchPageState(YoutubeServiceOptions options, AppSettingsService& settings,
+                    QObject* parent = nullptr);
+    ~SearchPageState() override;
+
+    const QString& query() const { return _query; }
+    void setQuery(const QString& query);
+    VideoListModel* results() { return &_results; }
+    bool isSearching() const { return _isSearching; }
+    const QString& errorMessage() const { return _errorMessage; }
+    const QString& lastQuery() const { return _lastQuery; }
+    Body body() const;
+
+    // Searches the query, trimmed; does nothing when it is empty or a search runs already.
+    Q_INVOKABLE void search();
+    // Empties the query, the results and the error; a running search still shows its results.
+    Q_INVOKABLE void clear();
+
+    static QString messageFor(FailureKind kind);
+
+signals:
+    void queryChanged();
+    void isSearchingChanged();
+    void errorMessageChanged();
+    void lastQueryChanged();
+    void bodyChanged();
+    // A search ended, with results or an error.
+    void searchFinished();
+
+private:
+    QCoro::Task<> _search(QString query);
+    void _refreshBody();
+    void _setSearching(bool searching);
+    void _setErrorMessage(const QString& message);
+    void _setLastQuery(const QString& query);
+    void _setResults(const QList<VideoItem>& videos);
+
+    YoutubeService _youtube;
+    AppSettingsService& _settings;
+    VideoListModel _results;
+    QString _query;
+    bool _isSearching = false;
+    QString _errorMessage;
+    QString _lastQuery;
+    Body _body = Body::Welcome;
+};
+
+} // namespace mirelo

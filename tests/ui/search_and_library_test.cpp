@@ -1,0 +1,348 @@
+#include "core/preference_store.h"
+#include "fakes/fake_web_server.h"
+#include "screens/screen_youtube_options.h"
+#include "screens/search_answers.h"
+#include "services/app_settings_service.h"
+#include "services/library_service.h"
+#include "startup.h"
+#include "support/screenshots.h"
+#include "youtube/youtube_fixtures.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace mirelo;
+using namespace mirelo::test;
+
+namespace {
+
+const QString searchPath = QStringLiteral("/youtubei/v1/search");
+constexpr int resultCount = 20;
+
+QByteArray thumbnailPicture(int n) {
+    QImage image(480, 360, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((n * 37) % 360, 160, 200));
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 64));
+    painter.drawText(image.rect(), Qt::AlignCenter, QString::number(n));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+QString thumbnailPath(const QString& id) {
+    return QStringLiteral("/vi/%1/hqdefault.jpg").arg(id);
+}
+
+// Items are searched through the visual tree: StackView does not make its pages QObject children.
+void findAll(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
+    if (root->objectName() == name) {
+        found.append(root);
+    }
+    for (QQuickItem* child : root->childItems()) {
+        findAll(child, name, found);
+    }
+}
+
+QList<QQuickItem*> visibleItems(QQuickItem* root, const QString& name) {
+    QList<QQuickItem*> all;
+    findAll(root, name, all);
+    QList<QQuickItem*> shown;
+    for (QQuickItem* item : all) {
+        if (item->isVisible()) {
+            shown.append(item);
+        }
+    }
+    return shown;
+}
+
+QQuickItem* visibleItem(QQuickWindow& window, const QString& name) {
+    const QList<QQuickItem*> found = visibleItems(window.contentItem(), name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void click(QQuickWindow& window, QQuickItem* target) {
+    ASSERT_NE(target, nullptr);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+bool resizeTo(QQuickWindow& window, int width, int height) {
+    window.resize(width, height);
+    return QTest::qWaitFor([&] { return window.width() == width && window.height() == height; });
+}
+
+void typeText(QQuickWindow& window, const char* text) {
+    for (const char* c = text; *c; ++c) {
+        QTest::keyClick(&window, *c);
+    }
+}
+
+// Once the navigation stack holds `depth` screens and its transition has ended.
+bool stackSettlesAt(QQuickWindow& window, int depth) {
+    return QTest::qWaitFor([&] {
+        QQuickItem* stack = visibleItem(window, "navigationStack");
+        return stack->property("depth").toInt() == depth && !stack->property("busy").toBool();
+    });
+}
+
+class SearchAndLibraryScreens : public ::testing::Test {
+protected:
+    SearchAndLibraryScreens() {
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+        qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+        QList<SearchHit> hits;
+        for (int n = 0; n < resultCount; ++n) {
+            const QString id = QStringLiteral("res%1").arg(n, 8, 10, QLatin1Char('0'));
+            hits.append({id, QStringLiteral("Tarte aux pommes, recette numéro %1").arg(n),
+                         1250 * (n + 1) * (n + 1),
+                         QStringLiteral("Une recette simple\n\npour le goûter, pas à pas. ")
+                             .repeated(n % 3 + 1)});
+            if (n == 1) {
+                continue; // this thumbnail cannot be loaded
+            }
+            server.on(thumbnailPath(id), [n](const FakeRequest&) {
+                FakeAnswer answer;
+                answer.contentType = "image/jpeg";
+                // As the YouTube image host answers.
+                answer.extraHeaders = {{"Cache-Control", "public, max-age=7200"}};
+                answer.body = thumbnailPicture(n);
+                return answer;
+            });
+        }
+        server.on(searchPath, FakeAnswer::json(searchAnswer(hits)));
+        setScreenYoutubeOptions([this] {
+            YoutubeServiceOptions options;
+            options.endpoints = endpointsOf(server);
+            return options;
+        });
+    }
+
+    ~SearchAndLibraryScreens() override {
+        setScreenYoutubeOptions(&YoutubeServiceOptions::standard);
+    }
+
+    QQuickWindow* start() {
+        prepareProcess();
+        {
+            PreferenceStore seed(
+                QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                "/preferences.sqlite");
+            seed.setText("mirelo.settings.appearance_mode.v1", "light");
+            seed.setText(
+                "mirelo.history.v1",
+                R"([{"id":"h1","title":"Vu hier soir","author":"Chaîne A","thumbnailUrl":"","durationSeconds":65,"viewCount":999},)"
+                R"({"id":"h2","title":"Vu avant-hier","author":"Chaîne B","thumbnailUrl":"","durationSeconds":3723}])");
+            seed.setText(
+                "mirelo.favorites.v1",
+                R"([{"id":"f1","title":"Mon favori","author":"Chaîne C","thumbnailUrl":"","likeCount":1250}])");
+        }
+        initializeServices();
+        QQuickWindow* window = showRootApplication(engine);
+        if (window) {
+            resizeTo(*window, 1280, 800);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        }
+        return window;
+    }
+
+    QTemporaryDir home;
+    FakeWebServer server;
+    QQmlApplicationEngine engine;
+};
+
+} // namespace
+
+TEST_F(SearchAndLibraryScreens, SearchShowsCardsOpensTheirVideoAndKeepsResultsAcrossTabs) {
+    QQuickWindow* window = start();
+    ASSERT_NE(window, nullptr);
+    click(*window, visibleItem(*window, "railDestination1"));
+    ASSERT_NE(visibleItem(*window, "welcomePanel"), nullptr);
+
+    QQuickItem* field = visibleItem(*window, "searchField");
+    click(*window, field);
+    typeText(*window, "   ");
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(server.requestCount(searchPath), 0) << "a query of spaces asks nothing";
+    EXPECT_NE(visibleItem(*window, "welcomePanel"), nullptr);
+    click(*window, visibleItem(*window, "clearButton"));
+    EXPECT_EQ(field->property("text").toString(), "");
+    click(*window, field);
+
+    typeText(*window, "tarte");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "videoResultCard"); }));
+    EXPECT_EQ(server.requestCount(searchPath), 1);
+    EXPECT_EQ(bodyOf(server.requests().first())["query"], "tarte");
+    EXPECT_FALSE(field->hasActiveFocus()) << "the field lets go of the keyboard";
+    EXPECT_EQ(visibleItem(*window, "resultsHeader")->property("text").toString(),
+              "Résultats pour « tarte »");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return visibleItems(window->contentItem(), "brokenImageIcon").size() == 1;
+    })) << "one thumbnail cannot be loaded";
+
+    QQuickItem* card = visibleItem(*window, "videoResultCard");
+    EXPECT_TRUE(card->property("wideForm").toBool());
+    EXPECT_EQ(card->property("statisticsLine").toString(), "1.3 k vues");
+    EXPECT_EQ(card->property("descriptionLine").toString(),
+              "Une recette simple pour le goûter, pas à pas.");
+    QTest::qWait(300);
+    takeScreenshot(*window, "search_wide_light");
+
+    // Scrolling to the end and back does not fetch any thumbnail twice.
+    QQuickItem* list = visibleItem(*window, "resultList");
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QTest::qWait(300);
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    QTest::qWait(300);
+    for (int n = 0; n < resultCount; ++n) {
+        if (n == 1) {
+            continue; // a picture that failed may be asked for again later
+        }
+        const QString path = thumbnailPath(QStringLiteral("res%1").arg(n, 8, 10, QLatin1Char('0')));
+        EXPECT_LE(server.requestCount(path), 1) << path.toStdString();
+    }
+
+    ASSERT_TRUE(resizeTo(*window, 600, 900));
+    QTest::qWait(300);
+    card = visibleItem(*window, "videoResultCard");
+    EXPECT_FALSE(card->property("wideForm").toBool());
+    takeScreenshot(*window, "search_narrow_light");
+
+    click(*window, card);
+    ASSERT_TRUE(stackSettlesAt(*window, 2));
+    ASSERT_NE(visibleItem(*window, "videoPlayerPage"), nullptr);
+    EXPECT_EQ(visibleItem(*window, "pageTitle")->property("text").toString(),
+              "Tarte aux pommes, recette numéro 0");
+    QTest::qWait(400);
+    takeScreenshot(*window, "player_placeholder_narrow");
+    click(*window, visibleItem(*window, "backButton"));
+    ASSERT_TRUE(stackSettlesAt(*window, 1));
+
+    ASSERT_TRUE(resizeTo(*window, 1280, 800));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "railDestination0"); }));
+    click(*window, visibleItem(*window, "railDestination0"));
+    EXPECT_EQ(visibleItem(*window, "resultList"), nullptr);
+    click(*window, visibleItem(*window, "railDestination1"));
+    ASSERT_NE(visibleItem(*window, "resultList"), nullptr);
+    EXPECT_EQ(visibleItem(*window, "resultList")->property("count").toInt(), resultCount);
+    EXPECT_EQ(visibleItem(*window, "searchField")->property("text").toString(), "tarte");
+
+    click(*window, visibleItem(*window, "clearButton"));
+    EXPECT_NE(visibleItem(*window, "welcomePanel"), nullptr);
+    EXPECT_EQ(visibleItem(*window, "searchField")->property("text").toString(), "");
+    QTest::qWait(200);
+    takeScreenshot(*window, "search_welcome_light");
+}
+
+TEST_F(SearchAndLibraryScreens, SearchFailureShowsTheErrorPanelAndRetrySearchesAgain) {
+    server.on(searchPath, FakeAnswer::json("{}", 429));
+    QQuickWindow* window = start();
+    ASSERT_NE(window, nullptr);
+    click(*window, visibleItem(*window, "railDestination1"));
+    click(*window, visibleItem(*window, "searchField"));
+    typeText(*window, "tarte");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "errorPanel"); }));
+    EXPECT_EQ(visibleItem(*window, "errorMessage")->property("text").toString(),
+              "YouTube limite temporairement les requêtes depuis cette connexion.\nAttends "
+              "quelques minutes avant de réessayer.");
+    QTest::qWait(200);
+    takeScreenshot(*window, "search_error_light");
+
+    server.on(searchPath, FakeAnswer::json(searchAnswer({{"only1", "Seule vidéo", 5, ""}})));
+    click(*window, visibleItem(*window, "retryButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "videoResultCard"); }));
+}
+
+TEST_F(SearchAndLibraryScreens, LibraryHubOpensItsListsWhichRemoveAndClear) {
+    QQuickWindow* window = start();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(resizeTo(*window, 1000, 800));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "railDestination3"); }));
+    click(*window, visibleItem(*window, "railDestination3"));
+    ASSERT_NE(visibleItem(*window, "libraryHubPage"), nullptr);
+    QQuickItem* historyCard = visibleItem(*window, "historyCard");
+    EXPECT_EQ(historyCard->property("value").toString(), "2");
+    EXPECT_EQ(historyCard->height(), 210) << "2 columns of height 210 at 1000 wide";
+    EXPECT_EQ(visibleItems(window->contentItem(), "resumeCard").size(), 2);
+    EXPECT_EQ(visibleItems(window->contentItem(), "recentFavoriteCard").size(), 1);
+    QTest::qWait(200);
+    takeScreenshot(*window, "library_hub_light");
+
+    // Columns and card height follow the width the hub has (the rail takes part of the window).
+    const struct {
+        int windowWidth, columns, height;
+    } layouts[] = {{1300, 3, 220}, {1000, 2, 210}, {700, 1, 196}};
+    for (const auto& layout : layouts) {
+        ASSERT_TRUE(resizeTo(*window, layout.windowWidth, 800));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return visibleItem(*window, "hubCards")->property("columns").toInt() == layout.columns;
+        })) << layout.windowWidth;
+        QTest::qWait(50);
+        EXPECT_EQ(visibleItem(*window, "historyCard")->height(), layout.height)
+            << layout.windowWidth;
+    }
+    AppSettingsService::instance().setAppearanceMode("dark");
+    QTest::qWait(400);
+    takeScreenshot(*window, "library_hub_narrow_dark");
+    AppSettingsService::instance().setAppearanceMode("light");
+    ASSERT_TRUE(resizeTo(*window, 1000, 800));
+    QTest::qWait(400);
+
+    click(*window, historyCard);
+    ASSERT_TRUE(stackSettlesAt(*window, 2));
+    ASSERT_NE(visibleItem(*window, "historyPage"), nullptr);
+    QTest::qWait(400);
+    takeScreenshot(*window, "history_light");
+    click(*window, visibleItem(*window, "removeButton"));
+    EXPECT_EQ(LibraryService::instance().history().size(), 1);
+    EXPECT_EQ(LibraryService::instance().history().first().id, "h2");
+
+    click(*window, visibleItem(*window, "clearAllButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "cancelClearButton"); }));
+    click(*window, visibleItem(*window, "cancelClearButton"));
+    QObject* dialog = visibleItem(*window, "historyPage")->findChild<QObject*>("clearDialog");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
+    EXPECT_EQ(LibraryService::instance().history().size(), 1) << "cancelled";
+
+    click(*window, visibleItem(*window, "clearAllButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }));
+    EXPECT_EQ(dialog->property("title").toString(), "Effacer Historique ?");
+    takeScreenshot(*window, "history_clear_dialog_light");
+    click(*window, visibleItem(*window, "confirmClearButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "emptyLibrary"); }));
+    EXPECT_TRUE(LibraryService::instance().history().isEmpty());
+    EXPECT_EQ(visibleItem(*window, "clearAllButton"), nullptr);
+    QTest::qWait(300);
+    takeScreenshot(*window, "history_empty_light");
+
+    click(*window, visibleItem(*window, "backButton"));
+    ASSERT_TRUE(stackSettlesAt(*window, 1));
+    EXPECT_EQ(visibleItem(*window, "historyCard")->property("value").toString(), "0");
+    EXPECT_EQ(visibleItem(*window, "historyCard")->property("description").toString(),
+              "Aucune vidéo lue pour le moment.");
+    EXPECT_EQ(visibleItem(*window, "resumeSection"), nullptr);
+
+    click(*window, visibleItem(*window, "recentFavoriteCard"));
+    ASSERT_TRUE(stackSettlesAt(*window, 2));
+    ASSERT_NE(visibleItem(*window, "videoPlayerPage"), nullptr);
+    EXPECT_EQ(visibleItem(*window, "pageTitle")->property("text").toString(), "Mon favori");
+    click(*window, visibleItem(*window, "backButton"));
+    ASSERT_TRUE(stackSettlesAt(*window, 1));
+
+    click(*window, visibleItem(*window, "channelsCard"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "channelsPage"); }));
+    EXPECT_EQ(visibleItem(*window, "pageTitle")->property("text").toString(), "Chaînes");
+}
