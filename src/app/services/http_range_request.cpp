@@ -52,13 +52,13 @@ std::optional<ByteSpan> parseRange(QByteArrayView header, qint64 expectedLength)
         value.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) != 0) {
         return std::nullopt;
     }
-    const QByteArrayView spec = value.sliced(prefix.size());
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArrayView rangeText = value.sliced(prefix.size());
+    const qsizetype dash = rangeText.indexOf('-');
     if (dash < 0) {
         return std::nullopt;
     }
-    const QByteArrayView first = spec.first(dash);
-    const QByteArrayView second = spec.sliced(dash + 1);
+    const QByteArrayView first = rangeText.first(dash);
+    const QByteArrayView second = rangeText.sliced(dash + 1);
     if (!allDigits(first) || !allDigits(second)) {
         return std::nullopt;
     }
