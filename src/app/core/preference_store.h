@@ -52,7 +52,6 @@ public:
     // restored) when `writes` throws or the commit fails.
     void runInTransaction(const std::function<void()>& writes);
 
-    const QString& path() const { return _path; }
 
 private:
     bool _open(const QString& path);
