@@ -52,7 +52,6 @@ public:
     // restored) when `writes` throws or the commit fails.
     void runInTransaction(const std::function<void()>& writes);
 
-
 private:
     bool _open(const QString& path);
     void _close();
