@@ -2,29 +2,18 @@
 
 #include "core/failure.h"
 #include "support/fake_tool_folder.h"
+#include "support/task_outcome.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
 using namespace std::chrono_literals;
+using mirelo::test::caught;
+using mirelo::test::failureOf;
 using mirelo::test::FakeToolFolder;
 
 namespace {
-
-// QCoro::waitFor never returns from a task that throws: the failure is caught in a coroutine.
-template <typename T> QCoro::Task<std::optional<Failure>> caught(QCoro::Task<T> run) {
-    try {
-        co_await std::move(run);
-    } catch (const Failure& failure) {
-        co_return failure;
-    }
-    co_return std::nullopt;
-}
-
-std::optional<Failure> failureOf(QCoro::Task<ChildOutput> run) {
-    return QCoro::waitFor(caught(std::move(run)));
-}
 
 FailureKind kindOf(QCoro::Task<ChildOutput> run) {
     const std::optional<Failure> failure = failureOf(std::move(run));

@@ -4,9 +4,9 @@
 #include "core/log.h"
 #include "player/test_media.h"
 #include "services/media_cache_settings_service.h"
-#include "support/caught_failure.h"
 #include "support/fake_tool_folder.h"
 #include "support/progressive_client.h"
+#include "support/task_outcome.h"
 #include "support/temp_store.h"
 
 #include <QCoroTask>

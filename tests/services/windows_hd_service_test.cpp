@@ -2,8 +2,8 @@
 
 #include "core/failure.h"
 #include "core/log.h"
-#include "support/caught_failure.h"
 #include "support/fake_tool_folder.h"
+#include "support/task_outcome.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
