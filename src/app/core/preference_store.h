@@ -65,4 +65,13 @@ private:
     bool _inTransaction = false;
 };
 
+// Settings read back from the store: `target` takes `stored` only when it is one of `allowed`,
+// and keeps its default otherwise.
+template <typename Stored, typename Allowed, typename Target>
+void loadAllowed(const std::optional<Stored>& stored, const Allowed& allowed, Target& target) {
+    if (stored && allowed.contains(*stored)) {
+        target = static_cast<Target>(*stored);
+    }
+}
+
 } // namespace mirelo

@@ -19,13 +19,6 @@ const QList<qint64> allowedYoungAudienceLevels{0, 1, 2};
 const QList<qint64> allowedPauseSleepMinutes{2, 5, 10, 0};
 const QStringList allowedAppearanceModes{"auto", "dark", "light", "system"};
 
-template <typename T, typename Allowed>
-void loadAllowed(const std::optional<T>& stored, const Allowed& allowed, auto& target) {
-    if (stored && allowed.contains(*stored)) {
-        target = *stored;
-    }
-}
-
 } // namespace
 
 AppSettingsService& AppSettingsService::instance() {

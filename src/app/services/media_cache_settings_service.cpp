@@ -26,12 +26,6 @@ const QList<qint64> allowedMaxGb{2, 5, 10, 20, 50, 0};
 const QList<qint64> allowedAndroidBufferMb{32, 64, 128};
 const QList<qint64> allowedAndroidDiskModes{0, 1, 2};
 
-void loadAllowed(const std::optional<qint64>& stored, const QList<qint64>& allowed, int& target) {
-    if (stored && allowed.contains(*stored)) {
-        target = static_cast<int>(*stored);
-    }
-}
-
 QDateTime epochStart() {
     return QDateTime::fromMSecsSinceEpoch(0);
 }
