@@ -26,4 +26,9 @@ ApplicationWindow {
         anchors.fill: parent
         initialItem: MainScreen {}
     }
+
+    SnackMessageBar {
+        objectName: "snackMessageBar"
+        bottomInset: navigation.currentItem?.snackMessageInset ?? 0
+    }
 }

@@ -2,6 +2,7 @@
 #include "mirelo_app.h"
 #include "services/app_settings_service.h"
 #include "services/library_service.h"
+#include "services/snack_message_service.h"
 #include "startup.h"
 #include "support/screenshots.h"
 
@@ -14,6 +15,7 @@
 
 using namespace mirelo;
 using mirelo::test::takeScreenshot;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -120,6 +122,23 @@ TEST(MainScreen, StartsWithStoredDataAndDrawsBothLayouts) {
     clickItem(*window, item(*window, "barDestination3"));
     EXPECT_EQ(visibleTab(*window), "libraryHubPage");
     EXPECT_EQ(item(*window, "tabStack")->childItems(), tabsBefore) << "the same five tab screens";
+
+    int restorations = 0;
+    SnackMessageService::instance().showWithAction(
+        "Chaîne A ne sera plus proposée.", "ANNULER", [&] { ++restorations; }, 10s);
+    QQuickItem* snack = item(*window, "snackMessageBar");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return snack->opacity() == 1.0 && snack->property("slide").toReal() == 0.0; }));
+    QImage snackShot = takeScreenshot(*window, "snack_message");
+    const QRectF snackArea = snack->mapRectToScene(snack->boundingRect());
+    EXPECT_EQ(snackArea.center().x(), 600.0);
+    EXPECT_LE(snackArea.width(), 560.0);
+    EXPECT_LE(snackArea.bottom(), 650.0 - bar->height()) << "above the bottom navigation bar";
+    EXPECT_EQ(snackShot.pixelColor(int(snackArea.left()) + 6, int(snackArea.center().y())),
+              AppTheme::light().inverseSurface);
+    clickItem(*window, item(*window, "snackMessageAction"));
+    EXPECT_EQ(restorations, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !snack->isVisible(); }));
 
     AppSettingsService::instance().setAppearanceMode("dark");
     ASSERT_TRUE(QTest::qWaitFor([&] { return MireloApp::instance().theme() == AppTheme::dark(); }));

@@ -10,6 +10,8 @@ Item {
 
     property int selectedTab: 0
     readonly property bool wide: width >= 1000 && Math.min(width, height) >= 700
+    // Snack messages stay above the bottom navigation bar.
+    readonly property real snackMessageInset: wide ? 0 : bottomBar.height
     readonly property var destinations: [
         { label: "Accueil", barLabel: "Accueil", icon: "\ue88a" },
         { label: "Recherche", barLabel: "Recherche", icon: "\ue8b6" },

@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mirelo
+
+// The snack message of the whole window, drawn over every screen at the bottom centre: the
+// current text of SnackMessageService and, when one is offered, its action.
+Rectangle {
+    id: bar
+
+    // Room kept free under the bar, such as a bottom navigation bar.
+    property real bottomInset: 0
+    property real slide: 0
+
+    readonly property int transitionMilliseconds: 150
+
+    width: Math.min(560, parent.width - 32)
+    height: Math.max(48, content.implicitHeight)
+    x: (parent.width - width) / 2
+    y: parent.height - bottomInset - 16 - height + slide
+    radius: 4
+    color: MireloApp.theme.inverseSurface
+    opacity: 0
+    visible: opacity > 0
+
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: SnackMessageService.text
+
+    // Each new message enters afresh, even one equal to the message it replaces.
+    Connections {
+        target: SnackMessageService
+
+        function onMessageChanged() {
+            if (SnackMessageService.visible) {
+                exit.stop();
+                entrance.restart();
+            } else {
+                entrance.stop();
+                exit.restart();
+            }
+        }
+    }
+
+    Component.onCompleted: {
+        if (SnackMessageService.visible) {
+            entrance.start();
+        }
+    }
+
+    ParallelAnimation {
+        id: entrance
+
+        NumberAnimation {
+            target: bar
+            property: "opacity"
+            from: 0
+            to: 1
+            duration: bar.transitionMilliseconds
+            easing.type: Easing.OutCubic
+        }
+        NumberAnimation {
+            target: bar
+            property: "slide"
+            from: 16
+            to: 0
+            duration: bar.transitionMilliseconds
+            easing.type: Easing.OutCubic
+        }
+    }
+
+    NumberAnimation {
+        id: exit
+
+        target: bar
+        property: "opacity"
+        to: 0
+        duration: bar.transitionMilliseconds
+        easing.type: Easing.InCubic
+    }
+
+    // Clicks on the bar never reach the screen beneath it.
+    MouseArea {
+        anchors.fill: parent
+    }
+
+    RowLayout {
+        id: content
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: 16
+        anchors.rightMargin: action.visible ? 8 : 16
+        spacing: 8
+
+        Text {
+            objectName: "snackMessageText"
+            Layout.fillWidth: true
+            Layout.topMargin: 14
+            Layout.bottomMargin: 14
+            text: SnackMessageService.text
+            color: MireloApp.theme.onInverseSurface
+            font.pixelSize: 14
+            wrapMode: Text.Wrap
+        }
+
+        Button {
+            id: action
+
+            objectName: "snackMessageAction"
+            visible: SnackMessageService.actionLabel !== ""
+            flat: true
+            contentItem: Text {
+                text: SnackMessageService.actionLabel
+                color: MireloApp.theme.inversePrimary
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            onClicked: SnackMessageService.triggerAction()
+        }
+    }
+}
