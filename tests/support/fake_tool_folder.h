@@ -2,14 +2,12 @@
 
 #include "core/json.h"
 #include "core/tool_locator.h"
+#include "support/eventually.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -96,18 +94,6 @@ public:
     }
 
 private:
-    static bool eventually(const std::function<bool()>& condition) {
-        const QDeadlineTimer patience(10000);
-        while (!patience.hasExpired()) {
-            QCoreApplication::processEvents();
-            if (condition()) {
-                return true;
-            }
-            QThread::msleep(5);
-        }
-        return false;
-    }
-
     QTemporaryDir _root;
     QString _folder;
 };

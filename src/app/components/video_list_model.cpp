@@ -59,12 +59,7 @@ QVariantMap VideoListModel::videoAt(int row) const {
     if (row < 0 || row >= count()) {
         return {};
     }
-    const VideoItem& video = _videos.at(row);
-    return {{QStringLiteral("id"), video.id},
-            {QStringLiteral("title"), video.title},
-            {QStringLiteral("author"), video.author},
-            {QStringLiteral("thumbnailUrl"), video.thumbnailUrl},
-            {QStringLiteral("durationLabel"), video.durationLabel()}};
+    return _videos.at(row).toVariantMap();
 }
 
 QString VideoListModel::statisticsLine(const VideoItem& video) {

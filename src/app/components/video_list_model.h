@@ -38,8 +38,8 @@ public:
     const QList<VideoItem>& videos() const { return _videos; }
     void setVideos(const QList<VideoItem>& videos);
 
-    // The video of a row as {id, title, author, thumbnailUrl, durationLabel} for the screens a
-    // card opens; empty outside the list.
+    // The video of a row in its JSON form plus "durationLabel", for the screens a card opens;
+    // empty outside the list.
     Q_INVOKABLE QVariantMap videoAt(int row) const;
 
     // "{views} vues • {likes} likes" with only the counts present; "" without any.

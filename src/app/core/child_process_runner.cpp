@@ -125,8 +125,12 @@ QString ChildProcessRunner::_programName() const {
 }
 
 QCoro::Task<ChildOutput> runToCompletion(QString program, QStringList arguments,
-                                         std::chrono::milliseconds limit) {
+                                         std::chrono::milliseconds limit,
+                                         QPointer<QObject> stopWith) {
     ChildProcessRunner runner(std::move(program), std::move(arguments));
+    if (stopWith) {
+        QObject::connect(stopWith, &QObject::destroyed, &runner, &ChildProcessRunner::stop);
+    }
     QStringList output;
     QStringList errors;
     runner.setOutputLineHandler(

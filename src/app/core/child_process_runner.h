@@ -61,7 +61,9 @@ struct ChildOutput {
 };
 
 // Runs `program` to its end and returns everything it wrote; fails like ChildProcessRunner::run.
+// When `stopWith` is destroyed first, the child is ended and the run returns what it had.
 QCoro::Task<ChildOutput> runToCompletion(QString program, QStringList arguments,
-                                         std::chrono::milliseconds limit);
+                                         std::chrono::milliseconds limit,
+                                         QPointer<QObject> stopWith = nullptr);
 
 } // namespace mirelo

@@ -23,4 +23,11 @@ QString failureKindName(FailureKind kind) {
     return QStringLiteral("other");
 }
 
+QString describeError(const std::exception& error) {
+    if (const auto* failure = dynamic_cast<const Failure*>(&error)) {
+        return failure->message();
+    }
+    return QString::fromUtf8(error.what());
+}
+
 } // namespace mirelo

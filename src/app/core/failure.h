@@ -26,4 +26,7 @@ private:
 
 QString failureKindName(FailureKind kind);
 
+// The message of a Failure, the text of any other exception.
+QString describeError(const std::exception& error);
+
 } // namespace mirelo

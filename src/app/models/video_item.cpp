@@ -2,6 +2,8 @@
 
 #include "core/text_forms.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cmath>
 
 namespace mirelo {
@@ -88,6 +90,19 @@ std::optional<VideoItem> VideoItem::fromJson(const Json& object) {
         }
     }
     return video;
+}
+
+QVariantMap VideoItem::toVariantMap() const {
+    QVariantMap record =
+        QJsonDocument::fromJson(QByteArray::fromStdString(toJson().dump())).object().toVariantMap();
+    record.insert(QStringLiteral("durationLabel"), durationLabel());
+    return record;
+}
+
+std::optional<VideoItem> VideoItem::fromVariantMap(const QVariantMap& record) {
+    const std::optional<Json> json =
+        parseJson(QString::fromUtf8(QJsonDocument::fromVariant(record).toJson()));
+    return json ? fromJson(*json) : std::nullopt;
 }
 
 } // namespace mirelo

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariantMap>
 #include <chrono>
 #include <optional>
 
@@ -29,6 +30,10 @@ struct VideoItem {
     OrderedJson toJson() const;
     // Nothing when "id", "title", "author" or "thumbnailUrl" is missing or not a text.
     static std::optional<VideoItem> fromJson(const Json& object);
+
+    // The JSON form plus "durationLabel", as screens pass a video to the screen they open.
+    QVariantMap toVariantMap() const;
+    static std::optional<VideoItem> fromVariantMap(const QVariantMap& record);
 
     bool operator==(const VideoItem&) const = default;
 };

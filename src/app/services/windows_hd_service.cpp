@@ -73,7 +73,8 @@ QStringList WindowsHdService::_extractionArguments(const QString& denoPath,
 
 QCoro::Task<std::optional<OrderedJson>>
 WindowsHdService::getEmbeddedHdStream(QString originalLanguageHint, QString preferredAudioLanguage,
-                                      int targetHeight, QString videoId) {
+                                      int targetHeight, QString videoId,
+                                      QPointer<QObject> stopWith) {
     const ToolLocator::Pair tools = _tools.ytDlpAndDeno();
     if (!QFileInfo(tools.ytDlp).isFile()) {
         throw Failure(FailureKind::fatal, ToolLocator::absentMessage(ToolLocator::ytDlpFileName()));
@@ -87,7 +88,7 @@ WindowsHdService::getEmbeddedHdStream(QString originalLanguageHint, QString pref
     ChildOutput output;
     try {
         output = co_await runToCompletion(tools.ytDlp, _extractionArguments(tools.deno, watchUrl),
-                                          _limits.extraction);
+                                          _limits.extraction, stopWith);
     } catch (const Failure& failure) {
         if (failure.kind() == FailureKind::timeout) {
             throw;

@@ -5,6 +5,7 @@
 #include "core/tool_locator.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <chrono>
 #include <optional>
 
@@ -26,10 +27,11 @@ public:
     static WindowsHdService& instance();
 
     // Nothing when yt-dlp fails or offers no usable pair. Throws a Failure when a tool is
-    // missing, and a timeout Failure (after ending yt-dlp) past the extraction limit.
-    QCoro::Task<std::optional<OrderedJson>> getEmbeddedHdStream(QString originalLanguageHint,
-                                                                QString preferredAudioLanguage,
-                                                                int targetHeight, QString videoId);
+    // missing, and a timeout Failure (after ending yt-dlp) past the extraction limit. yt-dlp is
+    // ended early, giving nothing, when `stopWith` (the asker) is destroyed.
+    QCoro::Task<std::optional<OrderedJson>>
+    getEmbeddedHdStream(QString originalLanguageHint, QString preferredAudioLanguage,
+                        int targetHeight, QString videoId, QPointer<QObject> stopWith = nullptr);
 
     static QStringList _extractionArguments(const QString& denoPath, const QString& watchUrl);
     // The result map for yt-dlp's answer `info`, or nothing without a pair.

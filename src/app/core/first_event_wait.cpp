@@ -1,4 +1,4 @@
-#include "player/first_event_wait.h"
+#include "core/first_event_wait.h"
 
 namespace mirelo {
 

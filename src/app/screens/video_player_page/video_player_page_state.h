@@ -1,0 +1,207 @@
+#pragma once
+
+#include "core/json.h"
+#include "models/video_item.h"
+#include "player/media_player.h"
+#include "screens/video_player_page/video_player_page_services.h"
+#include "services/sponsor_block_service.h"
+#include "services/windows_embedded_progressive_service.h"
+#include "services/windows_media_relay_service.h"
+#include "services/youtube_service.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QSet>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace mirelo {
+
+// The state of the screen that plays one video: a fast start on the 360p stream that carries
+// sound and picture together, the resume at the stored position, the background upgrade to
+// the height the user wants, quality and audio track choices, sponsor skipping and the saving
+// of the position. Destroying it ends the page: the position is saved, background work stops
+// and every child process it started is ended.
+class VideoPlayerPageState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QVariantMap video READ videoRecord WRITE setVideoRecord NOTIFY videoChanged)
+    Q_PROPERTY(mirelo::MediaPlayer* player READ player CONSTANT)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isRestoringPosition READ isRestoringPosition NOTIFY isRestoringPositionChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool hdActive READ hdActive NOTIFY labelsChanged)
+    Q_PROPERTY(QString qualityLabel READ qualityLabel NOTIFY labelsChanged)
+    Q_PROPERTY(QString streamModeLabel READ streamModeLabel NOTIFY labelsChanged)
+    Q_PROPERTY(int targetHeight READ targetHeight NOTIFY qualityChoicesChanged)
+    Q_PROPERTY(QVariantList qualityChoices READ qualityChoices NOTIFY qualityChoicesChanged)
+    Q_PROPERTY(QString audioTrackDisplayLabel READ _audioTrackDisplayLabel NOTIFY
+                   audioLanguageChoiceChanged)
+    Q_PROPERTY(bool isDiscoveringAudioTracks READ isDiscoveringAudioTracks NOTIFY
+                   isDiscoveringAudioTracksChanged)
+    Q_PROPERTY(qint64 position READ positionMs NOTIFY positionChanged)
+
+public:
+    // A page built from QML: the video comes through the `video` property, the services are
+    // the screens' ones and the page starts once the component is complete.
+    explicit VideoPlayerPageState(QObject* parent = nullptr);
+    VideoPlayerPageState(VideoItem video, VideoPlayerPageServices services,
+                         QObject* parent = nullptr);
+    ~VideoPlayerPageState() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    // The start of the page; once.
+    void start();
+
+    QVariantMap videoRecord() const;
+    void setVideoRecord(const QVariantMap& record);
+    const VideoItem& video() const { return _video; }
+    MediaPlayer* player() const { return _player.get(); }
+    bool isLoading() const { return _isLoading; }
+    bool isRestoringPosition() const { return _isRestoringPosition; }
+    const QString& errorMessage() const { return _errorMessage; }
+    bool hdActive() const { return _hdActive; }
+    const QString& qualityLabel() const { return _qualityLabel; }
+    const QString& streamModeLabel() const { return _streamModeLabel; }
+    int targetHeight() const { return _targetHeight; }
+    QVariantList qualityChoices() const;
+    bool isDiscoveringAudioTracks() const { return _isDiscoveringAudioTracks; }
+    std::chrono::milliseconds position() const { return _position; }
+    qint64 positionMs() const { return _position.count(); }
+    std::chrono::milliseconds lastSavedPosition() const { return _lastSavedPosition; }
+    bool historyRecorded() const { return _historyRecorded; }
+    int loadGeneration() const { return _loadGeneration; }
+    const QSet<int>& unavailableHeights() const { return _unavailableHeights; }
+    const QList<SponsorSegment>& sponsorSegments() const { return _sponsorSegments; }
+    const std::optional<QString>& audioLanguageChoice() const { return _audioLanguageChoice; }
+    const std::optional<QString>& muxedUrl() const { return _muxedUrl; }
+
+    // Loading, from the start, playing: also the retry of the load-failure panel.
+    Q_INVOKABLE void retry() { _loadVideo(); }
+    Q_INVOKABLE void changeQuality(int height) { _changeQuality(height); }
+    Q_INVOKABLE void restartVideo() { _restartVideo(); }
+    Q_INVOKABLE void showAudioTrackPicker() { _showAudioTrackPicker(); }
+    Q_INVOKABLE void applyAudioTrackChoice(const QString& key) { _applyAudioTrackChoice(key); }
+
+    // The loading sequence and what it is made of.
+    QCoro::Task<> _loadVideo();
+    QCoro::Task<> _loadVideoInternal(std::optional<std::chrono::milliseconds> forcedResumePosition,
+                                     bool forcePlay);
+    QCoro::Task<> _waitForMediaReady(std::chrono::milliseconds target);
+    QCoro::Task<> _seekAndConfirm(std::chrono::milliseconds target);
+    static bool _isCloseToTarget(std::chrono::milliseconds position,
+                                 std::chrono::milliseconds target);
+    void _onPositionChanged(std::chrono::milliseconds position);
+    QCoro::Task<> _restartVideo();
+    static QString _formatDuration(std::chrono::milliseconds duration);
+
+    // Sponsor segments.
+    QCoro::Task<> _loadSponsorSegments();
+    QCoro::Task<> _maybeSkipSponsor(std::chrono::milliseconds position);
+
+    // The HD paths and the quality choice.
+    QCoro::Task<bool> _tryOpenWindowsEmbeddedDirect(bool play, int height);
+    QCoro::Task<> _prepareAndSwitchWindowsHd(int generation, int height);
+    bool _isWindowsUpgradeCurrent(int generation) const;
+    QCoro::Task<> _loadWindowsWithoutPublicWatchPage(
+        std::optional<std::chrono::milliseconds> forcedResumePosition, bool play);
+    QCoro::Task<int> _waitForWindowsExpectedHeight(int height);
+    QCoro::Task<> _changeQuality(int height, bool force = false);
+    void _showUnavailableWindowsQuality(int height, std::optional<int> actualHeight = {});
+    // Whether a stream of `width` x `height` belongs to the tier of the wanted height (always
+    // true for wanted heights of 1080 and below).
+    static bool _belongsToTier(int width, int height, int wantedHeight);
+    static QString _qualityChoiceLabel(int height);
+    static QList<int> qualityChoiceHeights();
+    // "1080p", "1080p60": the frame rate shows from 31 frames per second.
+    static QString _heightWithFrameRate(int height, int fps);
+
+    // Audio tracks.
+    static QString _audioLanguageLabel(const QString& code);
+    QString _audioTrackDisplayLabel() const;
+    QString _effectiveAudioLanguagePreference() const;
+    QString _inferOriginalAudioLanguageHint() const;
+    QCoro::Task<std::optional<OrderedJson>> _discoverAudioTrackInfo();
+    // Each option {"key", "label", "original"}.
+    static QVariantList _parseAvailableAudioTracks(const std::optional<OrderedJson>& result);
+    QCoro::Task<> _showAudioTrackPicker();
+    QCoro::Task<> _applyAudioTrackChoice(QString key);
+
+signals:
+    void videoChanged();
+    void isLoadingChanged();
+    void isRestoringPositionChanged();
+    void errorMessageChanged();
+    void labelsChanged();
+    void qualityChoicesChanged();
+    void audioLanguageChoiceChanged();
+    void isDiscoveringAudioTracksChanged();
+    void positionChanged();
+    // The audio track sheet: its options ({"key", "label", "subtitle", "original"}) and the key
+    // selected. The sheet answers with applyAudioTrackChoice, or nothing when dismissed.
+    void audioTrackPickerReady(const QVariantList& options, const QString& selectedKey);
+    // The first load of the page ended, ready or failed.
+    void loadFinished();
+
+private:
+    void _end();
+    void _failLoad();
+    void _setLoading(bool loading);
+    void _setRestoringPosition(bool restoring);
+    void _setErrorMessage(const QString& message);
+    void _setLabels(bool hdActive, const QString& quality, const QString& streamMode);
+    void _setStreamModeLabel(const QString& streamMode);
+    void _setPosition(std::chrono::milliseconds position);
+    void _showSnack(const QString& text, std::chrono::milliseconds duration);
+    void _savePosition(std::chrono::milliseconds position);
+    void _stopSession();
+    int _raiseGeneration();
+    std::chrono::milliseconds _laterPosition() const;
+    std::optional<std::chrono::milliseconds> _storedResumePosition() const;
+
+    VideoItem _video;
+    VideoPlayerPageServices _services;
+    bool _started = false;
+    bool _ended = false;
+
+    std::unique_ptr<YoutubeService> _youtube;
+    std::unique_ptr<WindowsMediaRelayService> _relay;
+    // Shared with the stop that outlives the page, so that it can still delete what the
+    // session left unfinished.
+    std::shared_ptr<WindowsEmbeddedProgressiveService> _progressive;
+    std::unique_ptr<MediaPlayer> _player;
+
+    bool _isLoading = true;
+    bool _isRestoringPosition = false;
+    bool _historyRecorded = false;
+    QString _errorMessage;
+    QList<SponsorSegment> _sponsorSegments;
+    bool _isSkippingSponsor = false;
+    std::optional<QString> _lastSkippedSegmentId;
+    std::chrono::milliseconds _position{0};
+    std::chrono::milliseconds _lastSavedPosition{0};
+    double _playbackRate = 1.0;
+    std::optional<QString> _muxedUrl;
+    bool _hdActive = false;
+    QString _qualityLabel = QStringLiteral("360p stable");
+    QString _streamModeLabel = QStringLiteral("Flux audio + vidéo");
+    int _loadGeneration = 0;
+    QSet<int> _unavailableHeights;
+    std::optional<OrderedJson> _verifiedHdStream;
+    std::optional<int> _verifiedHdHeight;
+    int _targetHeight = 0;
+    std::optional<QString> _audioLanguageChoice;
+    bool _isDiscoveringAudioTracks = false;
+};
+
+} // namespace mirelo

@@ -1,0 +1,324 @@
+#include "screens/player_page_fixture.h"
+#include "support/qt_printers.h"
+
+#include <QSignalSpy>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace mirelo;
+using namespace mirelo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString loadFailure = QStringLiteral("Impossible de charger cette vidéo.\nEssaie une autre "
+                                           "vidéo ou réessaie dans quelques instants.");
+
+class VideoPlayerPageTest : public ::testing::Test, public PlayerPageFixture {
+protected:
+    VideoPlayerPageTest() {
+        library.initialize();
+        settings.initialize();
+        snacksShown = std::make_unique<QSignalSpy>(&snacks, &SnackMessageService::shown);
+    }
+
+    // Opens the page and lets it run until its first load has ended.
+    std::unique_ptr<VideoPlayerPageState> openLoaded(const VideoItem& item) {
+        auto page = std::make_unique<VideoPlayerPageState>(item, services());
+        QSignalSpy finished(page.get(), &VideoPlayerPageState::loadFinished);
+        page->start();
+        EXPECT_TRUE(eventually([&] { return finished.count() > 0; }, 20s));
+        return page;
+    }
+
+    static bool playsPast(VideoPlayerPageState& page, std::chrono::milliseconds position) {
+        return eventually([&] { return page.player()->position() > position; }, 15s);
+    }
+
+    QStringList snackTexts() const {
+        QStringList texts;
+        for (const QList<QVariant>& shown : *snacksShown) {
+            texts << shown.at(0).toString();
+        }
+        return texts;
+    }
+
+    // The position of the last "bascule" line, in milliseconds.
+    static std::optional<qint64> switchPosition(const Log::Capture& log) {
+        for (const QString& line : log.lines()) {
+            static const QString prefix =
+                QStringLiteral("[HD-WINDOWS][17.19] bascule vers HD bufferisée à ");
+            if (line.startsWith(prefix)) {
+                return line.mid(prefix.size()).section(QLatin1Char(' '), 0, 0).toLongLong();
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::unique_ptr<QSignalSpy> snacksShown;
+    Log::Capture log;
+};
+
+} // namespace
+
+TEST_F(VideoPlayerPageTest, StartsOn360pThenSwitchesToHdWhereItWasAndPlaysOn) {
+    offerHdPair(720, 1280, Json::array(), Download{60, 20});
+    auto page = openLoaded(video());
+
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_EQ(page->errorMessage(), "");
+    EXPECT_EQ(page->qualityLabel(), "360p");
+    EXPECT_TRUE(page->streamModeLabel().startsWith("Lecture"))
+        << page->streamModeLabel().toStdString();
+    ASSERT_TRUE(eventually([&] { return page->player()->videoHeight() == 360; }));
+    EXPECT_EQ(library.watchCounts().value("vidPlayer01"), 1);
+
+    ASSERT_TRUE(eventually([&] { return page->hdActive(); }, 30s))
+        << page->streamModeLabel().toStdString();
+    EXPECT_EQ(page->qualityLabel(), "720p");
+    EXPECT_EQ(page->streamModeLabel(), "1280x720 • streaming progressif • mp4a.40.2");
+    EXPECT_EQ(page->player()->videoHeight(), 720);
+    EXPECT_TRUE(log.lines().contains(
+        "[HD-WINDOWS][17.19] buffer suffisant: video=" +
+        QString::number(QFileInfo(TestMedia::files().videoOnly).size()) + "/" +
+        QString::number(QFileInfo(TestMedia::files().videoOnly).size()) + " ≈10s audio=true"))
+        << log.lines().join('\n').toStdString();
+    const std::optional<qint64> leftAt = switchPosition(log);
+    ASSERT_TRUE(leftAt);
+    EXPECT_LE(std::abs(page->player()->position().count() - *leftAt), 1000)
+        << page->player()->position().count() << " vs " << *leftAt;
+    const auto afterSwitch = page->player()->position();
+    EXPECT_TRUE(playsPast(*page, afterSwitch + 500ms));
+    EXPECT_TRUE(page->player()->isPlaying());
+    EXPECT_EQ(library.watchCounts().value("vidPlayer01"), 1);
+}
+
+TEST_F(VideoPlayerPageTest, TheChosen360pNeverAsksForHd) {
+    settings.setDefaultResolution(360);
+    auto page = openLoaded(video());
+
+    EXPECT_EQ(page->qualityLabel(), "360p");
+    EXPECT_EQ(page->streamModeLabel(), "Qualité choisie");
+    EXPECT_TRUE(playsPast(*page, 500ms));
+    EXPECT_EQ(extractions(), 0);
+    EXPECT_FALSE(page->hdActive());
+}
+
+TEST_F(VideoPlayerPageTest, ResumesAStoredPositionOfFiveSecondsOrMore) {
+    struct Case {
+        std::chrono::milliseconds stored;
+        bool resumes;
+    };
+    settings.setDefaultResolution(360);
+    for (const Case& c : {Case{4s, false}, Case{6s, true}}) {
+        SCOPED_TRACE(c.stored.count());
+        store->setText("mirelo.positions.v1",
+                       QStringLiteral(R"({"vidPlayer01":%1})").arg(c.stored.count()));
+        library.initialize();
+        snacksShown->clear();
+        auto page = openLoaded(video());
+
+        EXPECT_EQ(page->errorMessage(), "");
+        const qint64 at = page->player()->position().count();
+        if (c.resumes) {
+            EXPECT_LE(std::abs(at - c.stored.count()), 2000) << at;
+            EXPECT_EQ(snackTexts(), QStringList{"Reprise confirmée à 0:06"});
+            EXPECT_EQ(snacksShown->first().at(1).value<std::chrono::milliseconds>(), 2000ms);
+        } else {
+            EXPECT_LT(at, 2000);
+            EXPECT_TRUE(snackTexts().isEmpty());
+        }
+    }
+}
+
+TEST_F(VideoPlayerPageTest, AResumeTargetTheMediaNeverReachesFailsTheLoad) {
+    settings.setDefaultResolution(360);
+    timing.mediaReadyLimit = 1s;
+    library.savePlaybackPosition("vidPlayer01", 12s, 60s);
+
+    auto page = openLoaded(video());
+
+    EXPECT_EQ(page->errorMessage(), loadFailure);
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_FALSE(page->isRestoringPosition());
+    EXPECT_TRUE(library.history().isEmpty());
+    EXPECT_TRUE(
+        log.lines().contains("[YT-PLAYER] La durée de la vidéo n’a pas dépassé 0:12 à temps."))
+        << log.lines().join('\n').toStdString();
+}
+
+TEST_F(VideoPlayerPageTest, JumpsOverASponsorSegmentAndSavesWhereItLanded) {
+    settings.setDefaultResolution(360);
+    serveSponsorSegments("vidPlayer01", {{5.0, 7.25}});
+    auto page = openLoaded(video());
+
+    ASSERT_TRUE(eventually([&] { return !snackTexts().isEmpty(); }, 10s));
+    EXPECT_EQ(snackTexts(), QStringList{"Sponsor ignoré automatiquement • 2s"});
+    EXPECT_EQ(snacksShown->first().at(1).value<std::chrono::milliseconds>(), 1400ms);
+    EXPECT_EQ(library.getPlaybackPosition("vidPlayer01"), 7330ms);
+    EXPECT_TRUE(
+        log.lines().contains("[SPONSORBLOCK] 1 segment(s) sponsor trouvé(s) pour vidPlayer01"));
+    EXPECT_TRUE(log.lines().contains("[SPONSORBLOCK] skip 5000 -> 7250 ms"));
+    EXPECT_TRUE(playsPast(*page, 8000ms));
+}
+
+TEST_F(VideoPlayerPageTest, AQualityChangeKeepsThePositionAndCountsNoNewView) {
+    settings.setDefaultResolution(360);
+    auto page = openLoaded(video());
+    ASSERT_TRUE(playsPast(*page, 2500ms));
+
+    QSignalSpy loading(page.get(), &VideoPlayerPageState::isLoadingChanged);
+    page->changeQuality(720);
+    ASSERT_TRUE(eventually([&] { return loading.count() >= 2 && !page->isLoading(); }, 15s));
+
+    EXPECT_EQ(page->targetHeight(), 720);
+    EXPECT_GE(page->player()->position(), 2000ms);
+    EXPECT_TRUE(snackTexts().isEmpty());
+    EXPECT_EQ(library.watchCounts().value("vidPlayer01"), 1);
+    EXPECT_EQ(library.history().size(), 1);
+    EXPECT_TRUE(log.lines().contains("[HD] changement qualité -> 720p"));
+}
+
+TEST_F(VideoPlayerPageTest, WithoutTheMuxedStreamPlaysFromYtDlpAlone) {
+    serveMuxedStream(FakeAnswer::json("{}", 500));
+    auto page = openLoaded(video());
+
+    EXPECT_EQ(page->errorMessage(), "");
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_TRUE(page->hdActive());
+    EXPECT_EQ(page->qualityLabel(), "720p");
+    EXPECT_EQ(page->streamModeLabel(), "1280x720 • yt-dlp progressif • mp4a.40.2");
+    EXPECT_FALSE(page->muxedUrl());
+    EXPECT_EQ(page->player()->videoHeight(), 720);
+    EXPECT_TRUE(playsPast(*page, 500ms));
+    EXPECT_EQ(library.watchCounts().value("vidPlayer01"), 1);
+}
+
+TEST_F(VideoPlayerPageTest, WithNothingToPlayTheLoadFailsAndARetryStartsAgain) {
+    serveMuxedStream(FakeAnswer::json("{}", 500));
+    scriptExtraction({{"exitCode", 1}, {"stderr", "ERROR: indisponible"}});
+    auto page = openLoaded(video());
+
+    EXPECT_EQ(page->errorMessage(), loadFailure);
+    EXPECT_TRUE(
+        log.lines().contains("[YT-PLAYER] web_embedded ne fournit aucun flux exploitable."));
+    EXPECT_TRUE(library.history().isEmpty());
+
+    serveMuxedStream();
+    page->retry();
+    EXPECT_EQ(page->errorMessage(), "");
+    ASSERT_TRUE(eventually([&] { return !page->isLoading(); }, 15s));
+    EXPECT_EQ(page->errorMessage(), "");
+    EXPECT_TRUE(playsPast(*page, 500ms));
+}
+
+TEST_F(VideoPlayerPageTest, AStreamThatNeverShowsItsHeightFallsBackTo360pWhereItWas) {
+    offerHdPair(1080, 1920);
+    timing.expectedHeightLimit = 1500ms;
+    auto page = openLoaded(video());
+
+    ASSERT_TRUE(eventually(
+        [&] { return page->streamModeLabel() == "Lecture continue • HD progressive indisponible"; },
+        30s))
+        << page->streamModeLabel().toStdString();
+    EXPECT_EQ(page->qualityLabel(), "360p stable");
+    EXPECT_FALSE(page->hdActive());
+    EXPECT_FALSE(page->isRestoringPosition());
+    EXPECT_TRUE(eventually([&] { return page->player()->videoHeight() == 360; }));
+    const auto reopened = page->player()->position();
+    EXPECT_TRUE(playsPast(*page, reopened + 500ms));
+}
+
+TEST_F(VideoPlayerPageTest, AMissingHeightAbove1080IsShownUnavailableAndNotAskedTwice) {
+    settings.setDefaultResolution(360);
+    offerHdPair(1080, 1920);
+    auto page = openLoaded(video());
+
+    page->changeQuality(1440);
+    ASSERT_TRUE(eventually([&] { return !snackTexts().isEmpty(); }));
+    EXPECT_EQ(snackTexts().last(), "1440p n’est pas disponible pour cette vidéo. Cette vidéo est "
+                                   "disponible ici jusqu’à 1080p.");
+    EXPECT_TRUE(page->unavailableHeights().contains(1440));
+    EXPECT_EQ(page->targetHeight(), 360);
+    EXPECT_EQ(extractions(), 1);
+
+    page->changeQuality(1440);
+    ASSERT_TRUE(eventually([&] { return snackTexts().size() == 2; }));
+    EXPECT_EQ(snackTexts().last(), "1440p n’est pas disponible pour cette vidéo.");
+    EXPECT_EQ(extractions(), 1);
+    const QVariantMap choice = page->qualityChoices().at(4).toMap();
+    EXPECT_EQ(choice.value("label").toString(), "1440p • indisponible");
+    EXPECT_FALSE(choice.value("available").toBool());
+}
+
+TEST_F(VideoPlayerPageTest, AVerifiedHeightIsExtractedOnceForTheChange) {
+    settings.setDefaultResolution(360);
+    offerHdPair(1080, 2560);
+    auto page = openLoaded(video());
+
+    page->changeQuality(1440);
+    ASSERT_TRUE(
+        eventually([&] { return page->targetHeight() == 1440 && !page->isLoading(); }, 15s));
+    EXPECT_TRUE(eventually([&] {
+        return log.lines().contains(
+            "[HD-WINDOWS][17.21] résultat préflight réutilisé pour cible=1440");
+    }));
+    EXPECT_EQ(extractions(), 1);
+}
+
+// Closing the page while it waits on each kind of step ends every child it started, touches
+// nothing afterwards and keeps the stored position.
+TEST_F(VideoPlayerPageTest, ClosingThePageAtEachWaitLeavesNoChildBehind) {
+    struct Case {
+        const char* name;
+        std::function<void(PlayerPageFixture&)> arrange;
+        QString waitFor; // a log line that shows the page is at that step
+    };
+    const Case cases[] = {
+        {"muxed stream",
+         [](PlayerPageFixture& f) {
+             FakeAnswer slow = FakeAnswer::json("{}");
+             slow.delay = 2s;
+             f.serveMuxedStream(slow);
+         },
+         ""},
+        {"extraction",
+         [](PlayerPageFixture& f) {
+             f.scriptExtraction({{"hang", true}});
+         },
+         "[HD-WINDOWS][17.14] extraction web_embedded cible=1080"},
+        {"HD buffer",
+         [](PlayerPageFixture& f) {
+             f.offerHdPair(720, 1280, Json::array(), Download{200, 100});
+         },
+         "[HD-WINDOWS][17.19] flux progressif: 1280x720 25fps video=136/avc1.64001f "
+         "audio=140/mp4a.40.2"},
+        {"yt-dlp-only pre-buffer",
+         [](PlayerPageFixture& f) {
+             f.serveMuxedStream(FakeAnswer::json("{}", 500));
+             f.offerHdPair(720, 1280, Json::array(), Download{200, 100});
+         },
+         "[HD-WINDOWS][18.7.2] yt-dlp-only start video=vidPlayer01 cible=1080 resume=7000ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerPageFixture f;
+        f.library.initialize();
+        f.settings.initialize();
+        f.library.savePlaybackPosition("vidPlayer01", 7s, 60s);
+        c.arrange(f);
+        Log::Capture lines;
+        auto page = f.open(f.video());
+        if (!c.waitFor.isEmpty()) {
+            ASSERT_TRUE(eventually([&] { return lines.lines().contains(c.waitFor); }, 15s))
+                << lines.lines().join('\n').toStdString();
+            QThread::msleep(150);
+            QCoreApplication::processEvents();
+        }
+        page.reset();
+        EXPECT_TRUE(f.tools.childrenEnded());
+        QThread::msleep(300);
+        QCoreApplication::processEvents();
+        EXPECT_GE(f.library.getPlaybackPosition("vidPlayer01").value_or(0ms), 7s);
+    }
+}
