@@ -1,0 +1,163 @@
+#include "screens/player_page_fixture.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace mirelo;
+using namespace mirelo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList labelsOf(const QVariantList& options) {
+    QStringList labels;
+    for (const QVariant& option : options) {
+        labels << option.toMap().value("label").toString();
+    }
+    return labels;
+}
+
+class AudioTrackTest : public ::testing::Test, public PlayerPageFixture {
+protected:
+    AudioTrackTest() {
+        library.initialize();
+        settings.initialize();
+        settings.setDefaultResolution(360);
+    }
+
+    std::unique_ptr<VideoPlayerPageState> openLoaded() {
+        auto page = std::make_unique<VideoPlayerPageState>(video(), services());
+        QSignalSpy finished(page.get(), &VideoPlayerPageState::loadFinished);
+        page->start();
+        EXPECT_TRUE(eventually([&] { return finished.count() > 0; }, 20s));
+        return page;
+    }
+
+    // The options the sheet is opened with.
+    QVariantList pickerOptions(VideoPlayerPageState& page) {
+        QSignalSpy ready(&page, &VideoPlayerPageState::audioTrackPickerReady);
+        page.showAudioTrackPicker();
+        EXPECT_TRUE(page.isDiscoveringAudioTracks());
+        EXPECT_TRUE(eventually([&] { return ready.count() > 0; }, 20s));
+        EXPECT_FALSE(page.isDiscoveringAudioTracks());
+        return ready.isEmpty() ? QVariantList() : ready.first().at(0).toList();
+    }
+
+    Log::Capture log;
+};
+
+} // namespace
+
+TEST(AudioTrackLabels, LanguageCodesReadAsTheirFrenchNames) {
+    const std::pair<QString, QString> cases[] = {
+        {"pt-BR", "Portugais"}, {"EN_us", "Anglais"}, {"ar", "Arabe"},     {"ko", "Coréen"},
+        {"xx", "xx"},           {" zz ", "zz"},       {"", "Piste audio"},
+    };
+    for (const auto& [code, label] : cases) {
+        EXPECT_EQ(VideoPlayerPageState::_audioLanguageLabel(code), label) << code.toStdString();
+    }
+}
+
+TEST(AudioTrackOptions, OfferedTracksAreReadKeyedOnceAndSortedOriginalFirst) {
+    struct Case {
+        const char* name;
+        const char* tracks; // the "availableAudioTracks" entry, as JSON
+        QStringList labels;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        {"original first, then by label",
+         R"([{"key":"fr","language":"fr","label":"French","original":false},
+             {"key":"original","language":"en","label":"English original","original":true},
+             {"key":"de","language":"de","label":"","original":false}])",
+         {"Originale • English original", "Allemand", "French"},
+         {"original", "de", "fr"}},
+        {"language stands in for a missing key; und, auto and empty keys are skipped",
+         R"([{"language":"ES","label":"Español"}, {"key":"und","label":"?"},
+             {"key":"auto"}, {"key":"  "}, 7, "fr"])",
+         {"Español"},
+         {"es"}},
+        {"the first entry of a key wins; an original without label",
+         R"([{"key":"fr","label":"Premier"}, {"key":"fr","label":"Second"},
+             {"key":"ar","original":true}])",
+         {"Originale", "Premier"},
+         {"original", "fr"}},
+        {"not a list", R"("fr")", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderedJson map = {{"height", 720}};
+        map["availableAudioTracks"] = OrderedJson::parse(c.tracks);
+        const QVariantList options = VideoPlayerPageState::_parseAvailableAudioTracks(map);
+        EXPECT_EQ(labelsOf(options), c.labels);
+        QStringList keys;
+        for (const QVariant& option : options) {
+            keys << option.toMap().value("key").toString();
+        }
+        EXPECT_EQ(keys, c.keys);
+    }
+    EXPECT_TRUE(VideoPlayerPageState::_parseAvailableAudioTracks(std::nullopt).isEmpty());
+}
+
+TEST_F(AudioTrackTest, TheOriginalLanguageHintFollowsArabicScript) {
+    VideoItem arabic = video();
+    arabic.title = QStringLiteral("وثائقي عن البحر");
+    VideoItem byArabicChannel = video();
+    byArabicChannel.author = QStringLiteral("قناة");
+    EXPECT_EQ(VideoPlayerPageState(arabic, services())._inferOriginalAudioLanguageHint(), "ar");
+    EXPECT_EQ(VideoPlayerPageState(byArabicChannel, services())._inferOriginalAudioLanguageHint(),
+              "ar");
+    EXPECT_EQ(VideoPlayerPageState(video(), services())._inferOriginalAudioLanguageHint(), "auto");
+}
+
+TEST_F(AudioTrackTest, TheSheetListsTheOfferedTracksAndAChoiceReloadsInHd) {
+    offerHdPair(720, 1280,
+                Json::array({{{"language", "fr"}, {"format_note", "French"}},
+                             {{"language", "en"}, {"format_note", "English original"}}}));
+    auto page = openLoaded();
+
+    const QVariantList options = pickerOptions(*page);
+    EXPECT_EQ(labelsOf(options),
+              (QStringList{"Auto (selon les réglages)", "Originale • English original", "French"}));
+    EXPECT_EQ(options.first().toMap().value("subtitle").toString(),
+              "Réglage global : originale prioritaire");
+    EXPECT_EQ(page->_audioTrackDisplayLabel(), "Auto");
+
+    QSignalSpy snacksShown(&snacks, &SnackMessageService::shown);
+    page->applyAudioTrackChoice("fr");
+    EXPECT_EQ(page->_audioTrackDisplayLabel(), "Français");
+    ASSERT_EQ(snacksShown.count(), 1);
+    EXPECT_EQ(snacksShown.first().at(0).toString(),
+              "Le changement de piste audio nécessite un flux HD séparé.");
+    EXPECT_TRUE(log.lines().contains("[AUDIO-TRACK][18.7.26] choix=fr préférence=fr cible=720p"));
+    EXPECT_EQ(page->targetHeight(), 720);
+    ASSERT_TRUE(eventually([&] { return page->hdActive(); }, 30s))
+        << page->streamModeLabel().toStdString();
+    const std::vector<Json> calls = tools.calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const Json& call) {
+        return call["args"].dump().find("\"-f\",\"140-0\"") != std::string::npos;
+    })) << "the French track was not the one downloaded";
+
+    const int runs = int(tools.calls().size());
+    page->applyAudioTrackChoice("fr");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(int(tools.calls().size()), runs);
+    EXPECT_EQ(log.lines().filter("[AUDIO-TRACK]").size(), 1);
+}
+
+TEST_F(AudioTrackTest, AFailedDiscoveryStillOffersTheSettingAndTheOriginal) {
+    settings.setPreferredLanguage("ar");
+    timing.audioDiscoveryLimit = 300ms;
+    scriptExtraction({{"hang", true}});
+    auto page = openLoaded();
+
+    const QVariantList options = pickerOptions(*page);
+
+    EXPECT_EQ(labelsOf(options), (QStringList{"Auto (selon les réglages)", "Originale"}));
+    EXPECT_EQ(options.first().toMap().value("subtitle").toString(), "Réglage global : Arabe");
+    EXPECT_TRUE(log.lines().contains(
+        "[AUDIO-TRACK][18.7.26] découverte impossible: délai de 300 ms dépassé"))
+        << log.lines().join('\n').toStdString();
+    page.reset();
+    EXPECT_TRUE(tools.childrenEnded());
+}
