@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimer>
+#include <memory>
 
 namespace mirelo::test {
 
@@ -41,6 +43,12 @@ void StaticMediaServer::serve(const QByteArray& path, const QString& file) {
     _files.insert(path, file);
 }
 
+void StaticMediaServer::trickle(const QByteArray& path, const QString& file,
+                                qint64 bytesPerSecond) {
+    _files.insert(path, file);
+    _trickleRates.insert(path, bytesPerSecond);
+}
+
 QString StaticMediaServer::address(const QByteArray& path) const {
     return QStringLiteral("http://127.0.0.1:%1%2")
         .arg(_server.serverPort())
@@ -55,6 +63,10 @@ void StaticMediaServer::answer(QTcpSocket& socket, const Request& request) {
         return;
     }
     const QByteArray content = file.readAll();
+    if (_trickleRates.contains(request.path)) {
+        trickleAnswer(socket, content, _trickleRates.value(request.path));
+        return;
+    }
     const qint64 size = content.size();
     qint64 first = 0;
     qint64 last = size - 1;
@@ -80,6 +92,26 @@ void StaticMediaServer::answer(QTcpSocket& socket, const Request& request) {
     socket.write(head);
     socket.write(content.mid(first, std::max<qint64>(0, last - first + 1)));
     socket.disconnectFromHost();
+}
+
+void StaticMediaServer::trickleAnswer(QTcpSocket& socket, const QByteArray& content,
+                                      qint64 bytesPerSecond) {
+    socket.write("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nConnection: close\r\n"
+                 "Content-Length: " +
+                 QByteArray::number(content.size()) + "\r\n\r\n");
+    constexpr int ticksPerSecond = 10;
+    auto* pace = new QTimer(&socket);
+    auto sent = std::make_shared<qint64>(0);
+    connect(pace, &QTimer::timeout, &socket, [&socket, content, bytesPerSecond, pace, sent] {
+        const QByteArray chunk = content.mid(*sent, bytesPerSecond / ticksPerSecond);
+        *sent += chunk.size();
+        socket.write(chunk);
+        if (*sent >= content.size()) {
+            pace->stop();
+            socket.disconnectFromHost();
+        }
+    });
+    pace->start(1000 / ticksPerSecond);
 }
 
 } // namespace mirelo::test

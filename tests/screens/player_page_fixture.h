@@ -27,9 +27,11 @@ namespace mirelo::test {
 inline const QString reelPath = QStringLiteral("/youtubei/v1/reel/reel_item_watch");
 
 // How the fake yt-dlp writes the video: in `chunks` pieces, `chunkDelayMs` apart.
+// With `stopAfterBytes`, the download dies having written only that much.
 struct Download {
     int chunkDelayMs = 20;
     int chunks = 20;
+    std::optional<qint64> stopAfterBytes = std::nullopt;
 };
 
 // Everything a player page talks to, for real, on this machine: YouTube and SponsorBlock played
@@ -68,7 +70,7 @@ public:
         services.sponsorBlock = &sponsorBlock;
         services.interests = &interests;
         services.snacks = &snacks;
-        services.player.audioOutput = QStringLiteral("null");
+        services.player = playerTuning;
         services.timing = timing;
         return services;
     }
@@ -79,15 +81,17 @@ public:
         return page;
     }
 
-    // The reel player route answers with the 360p stream of the media server, or `answer`.
-    void serveMuxedStream(std::optional<FakeAnswer> answer = std::nullopt) {
+    // The reel player route answers with a 360p stream at `address` (by default the media
+    // server's), or `answer`.
+    void serveMuxedStream(std::optional<FakeAnswer> answer = std::nullopt,
+                          std::optional<QString> address = std::nullopt) {
         const Json playerResponse = {
             {"playerResponse",
              {{"playabilityStatus", {{"status", "OK"}}},
               {"streamingData",
                {{"formats",
                  {{{"itag", 18},
-                   {"url", stdString(media.address("/muxed.mp4"))},
+                   {"url", stdString(address.value_or(media.address("/muxed.mp4")))},
                    {"mimeType", "video/mp4; codecs=\"avc1.42001E, mp4a.40.2\""},
                    {"bitrate", 500000},
                    {"width", 640},
@@ -142,6 +146,9 @@ public:
                          {"writeFile", stdString(files.videoOnly)},
                          {"chunkBytes", std::max<qint64>(videoSize / download.chunks, 1)},
                          {"chunkDelayMs", download.chunkDelayMs}};
+        if (download.stopAfterBytes) {
+            videoRun["stopAfterBytes"] = *download.stopAfterBytes;
+        }
         tools.script(
             Json::array({{{"match", "--dump-single-json"},
                           {"stdout", Json{{"id", "x"}, {"formats", formats}}.dump() + "\n"}},
@@ -202,6 +209,7 @@ public:
     WindowsHdService hd{tools.locator(), endpointsOf(web), {}};
     SponsorBlockService sponsorBlock{endpointsOf(web)};
     VideoPlayerPageTiming timing;
+    MediaPlayerTuning playerTuning{QStringLiteral("null")};
 };
 
 } // namespace mirelo::test

@@ -147,6 +147,31 @@ TEST_F(VideoPlayerPageTest, AResumeTargetTheMediaNeverReachesFailsTheLoad) {
         << log.lines().join('\n').toStdString();
 }
 
+TEST_F(VideoPlayerPageTest, ThreeSeeksThatNeverLandFailTheLoad) {
+    settings.setDefaultResolution(360);
+    timing.seekConfirmLimit = 600ms;
+    playerTuning.commandWait = 1s;
+    // A stream that cannot be sought and arrives slowly: the resume target is never reached.
+    media.trickle("/slow.mp4", TestMedia::files().videoWithAudio, 60 * 1024);
+    serveMuxedStream(std::nullopt, media.address("/slow.mp4"));
+    library.savePlaybackPosition("vidPlayer01", 8s, 60s);
+
+    auto page = openLoaded(video());
+
+    EXPECT_EQ(page->errorMessage(), loadFailure);
+    EXPECT_FALSE(page->isRestoringPosition());
+    const QStringList attempts = log.lines().filter("[YT-PLAYER] Resume seek attempt");
+    EXPECT_EQ(attempts, (QStringList{"[YT-PLAYER] Resume seek attempt 1 -> 8000 ms",
+                                     "[YT-PLAYER] Resume seek attempt 1 not confirmed",
+                                     "[YT-PLAYER] Resume seek attempt 2 -> 8000 ms",
+                                     "[YT-PLAYER] Resume seek attempt 2 not confirmed",
+                                     "[YT-PLAYER] Resume seek attempt 3 -> 8000 ms",
+                                     "[YT-PLAYER] Resume seek attempt 3 not confirmed"}));
+    EXPECT_TRUE(
+        log.lines().contains("[YT-PLAYER] La position de reprise n’a pas pu être appliquée."));
+    EXPECT_EQ(library.getPlaybackPosition("vidPlayer01"), 8s);
+}
+
 TEST_F(VideoPlayerPageTest, JumpsOverASponsorSegmentAndSavesWhereItLanded) {
     settings.setDefaultResolution(360);
     serveSponsorSegments("vidPlayer01", {{5.0, 7.25}});
@@ -192,6 +217,37 @@ TEST_F(VideoPlayerPageTest, WithoutTheMuxedStreamPlaysFromYtDlpAlone) {
     EXPECT_EQ(page->player()->videoHeight(), 720);
     EXPECT_TRUE(playsPast(*page, 500ms));
     EXPECT_EQ(library.watchCounts().value("vidPlayer01"), 1);
+}
+
+TEST_F(VideoPlayerPageTest, AYtDlpOnlyDownloadThatDiesFailsThePreBuffer) {
+    serveMuxedStream(FakeAnswer::json("{}", 500));
+    offerHdPair(720, 1280, Json::array(), Download{10, 20, 4096});
+    timing.prebufferLimit = 1s;
+    auto page = openLoaded(video());
+
+    EXPECT_EQ(page->errorMessage(), loadFailure);
+    EXPECT_TRUE(log.lines().contains("[YT-PLAYER] Prébuffer Windows > 45 s"));
+    EXPECT_TRUE(page->streamModeLabel().startsWith("Prébuffer Windows 0% • audio"))
+        << page->streamModeLabel().toStdString();
+    EXPECT_TRUE(library.history().isEmpty());
+}
+
+TEST_F(VideoPlayerPageTest, Choosing360pWhileTheUpgradeBuffersStopsIt) {
+    offerHdPair(720, 1280, Json::array(), Download{200, 100});
+    auto page = openLoaded(video());
+    ASSERT_TRUE(eventually([&] { return page->streamModeLabel().contains("buffer HD"); }, 15s))
+        << page->streamModeLabel().toStdString();
+
+    page->changeQuality(360);
+    ASSERT_TRUE(eventually([&] { return !page->isLoading(); }, 15s));
+    EXPECT_EQ(page->qualityLabel(), "360p");
+    EXPECT_EQ(page->streamModeLabel(), "Qualité choisie");
+    EXPECT_TRUE(tools.childrenEnded());
+    QThread::msleep(500);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->hdActive());
+    EXPECT_EQ(log.lines().filter("bascule vers HD").size(), 0);
+    EXPECT_TRUE(eventually([&] { return page->player()->videoHeight() == 360; }));
 }
 
 TEST_F(VideoPlayerPageTest, WithNothingToPlayTheLoadFailsAndARetryStartsAgain) {
