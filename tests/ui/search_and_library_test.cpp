@@ -2,9 +2,13 @@
 #include "fakes/fake_web_server.h"
 #include "screens/screen_youtube_options.h"
 #include "screens/search_answers.h"
+#include "screens/video_player_page/video_player_page_services.h"
 #include "services/app_settings_service.h"
 #include "services/library_service.h"
+#include "services/sponsor_block_service.h"
+#include "services/windows_hd_service.h"
 #include "startup.h"
+#include "support/quick_items.h"
 #include "support/screenshots.h"
 #include "youtube/youtube_fixtures.h"
 
@@ -44,58 +48,6 @@ QString thumbnailPath(const QString& id) {
     return QStringLiteral("/vi/%1/hqdefault.jpg").arg(id);
 }
 
-// Items are searched through the visual tree: StackView does not make its pages QObject children.
-void findAll(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
-    if (root->objectName() == name) {
-        found.append(root);
-    }
-    for (QQuickItem* child : root->childItems()) {
-        findAll(child, name, found);
-    }
-}
-
-QList<QQuickItem*> visibleItems(QQuickItem* root, const QString& name) {
-    QList<QQuickItem*> all;
-    findAll(root, name, all);
-    QList<QQuickItem*> shown;
-    for (QQuickItem* item : all) {
-        if (item->isVisible()) {
-            shown.append(item);
-        }
-    }
-    return shown;
-}
-
-QQuickItem* visibleItem(QQuickWindow& window, const QString& name) {
-    const QList<QQuickItem*> found = visibleItems(window.contentItem(), name);
-    return found.isEmpty() ? nullptr : found.first();
-}
-
-void click(QQuickWindow& window, QQuickItem* target) {
-    ASSERT_NE(target, nullptr);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
-}
-
-bool resizeTo(QQuickWindow& window, int width, int height) {
-    window.resize(width, height);
-    return QTest::qWaitFor([&] { return window.width() == width && window.height() == height; });
-}
-
-void typeText(QQuickWindow& window, const char* text) {
-    for (const char* c = text; *c; ++c) {
-        QTest::keyClick(&window, *c);
-    }
-}
-
-// Once the navigation stack holds `depth` screens and its transition has ended.
-bool stackSettlesAt(QQuickWindow& window, int depth) {
-    return QTest::qWaitFor([&] {
-        QQuickItem* stack = visibleItem(window, "navigationStack");
-        return stack->property("depth").toInt() == depth && !stack->property("busy").toBool();
-    });
-}
-
 class SearchAndLibraryScreens : public ::testing::Test {
 protected:
     SearchAndLibraryScreens() {
@@ -126,10 +78,19 @@ protected:
             options.endpoints = endpointsOf(server);
             return options;
         });
+        // The player opened from a card finds neither a stream on the fake server nor yt-dlp.
+        setScreenPlayerPageServices([this] {
+            VideoPlayerPageServices services = VideoPlayerPageServices::standard();
+            services.hd = &hd;
+            services.sponsorBlock = &sponsorBlock;
+            services.player.audioOutput = QStringLiteral("null");
+            return services;
+        });
     }
 
     ~SearchAndLibraryScreens() override {
         setScreenYoutubeOptions(&YoutubeServiceOptions::standard);
+        setScreenPlayerPageServices(&VideoPlayerPageServices::standard);
     }
 
     QQuickWindow* start() {
@@ -158,6 +119,9 @@ protected:
 
     QTemporaryDir home;
     FakeWebServer server;
+    WindowsHdService hd{
+        ToolLocator(home.filePath("tools"), home.filePath("work")), endpointsOf(server), {}};
+    SponsorBlockService sponsorBlock{endpointsOf(server)};
     QQmlApplicationEngine engine;
 };
 
@@ -224,8 +188,9 @@ TEST_F(SearchAndLibraryScreens, SearchShowsCardsOpensTheirVideoAndKeepsResultsAc
     ASSERT_NE(visibleItem(*window, "videoPlayerPage"), nullptr);
     EXPECT_EQ(visibleItem(*window, "pageTitle")->property("text").toString(),
               "Tarte aux pommes, recette numéro 0");
-    QTest::qWait(400);
-    takeScreenshot(*window, "player_placeholder_narrow");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "failurePanel"); }));
+    QTest::qWait(200);
+    takeScreenshot(*window, "player_from_search_narrow");
     click(*window, visibleItem(*window, "backButton"));
     ASSERT_TRUE(stackSettlesAt(*window, 1));
 

@@ -58,6 +58,7 @@ Drawer {
                 required property var modelData
 
                 Layout.fillWidth: true
+                text: modelData.label
                 checked: modelData.key === sheet.selectedKey
                 contentItem: Column {
                     leftPadding: 8

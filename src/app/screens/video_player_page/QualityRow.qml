@@ -25,8 +25,7 @@ RowLayout {
         enabled: !row.pageState.isLoading
         model: row.pageState.qualityChoices
         textRole: "label"
-        valueRole: "height"
-        currentIndex: indexOfValue(row.pageState.targetHeight)
+        currentIndex: row.pageState.qualityChoices.findIndex(choice => choice.height === row.pageState.targetHeight)
         delegate: ItemDelegate {
             required property var modelData
             required property int index
@@ -36,7 +35,7 @@ RowLayout {
             enabled: modelData.available
             highlighted: choice.highlightedIndex === index
         }
-        onActivated: index => row.pageState.changeQuality(valueAt(index))
+        onActivated: index => row.pageState.changeQuality(row.pageState.qualityChoices[index].height)
     }
     Item {
         Layout.fillWidth: true

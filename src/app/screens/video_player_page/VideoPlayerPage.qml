@@ -34,6 +34,7 @@ Rectangle {
     }
 
     Flickable {
+        objectName: "playerScroll"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: header.bottom

@@ -41,6 +41,8 @@ VideoPlayerPageState::VideoPlayerPageState(VideoItem video, VideoPlayerPageServi
       _youtube(std::make_unique<YoutubeService>(_services.youtube)),
       _relay(std::make_unique<WindowsMediaRelayService>()),
       _progressive(std::make_shared<WindowsEmbeddedProgressiveService>(*_services.mediaCache)),
+      // Made with the page so that its video view is bound to it from the first frame.
+      _player(std::make_unique<MediaPlayer>(_services.player)),
       _targetHeight(_services.settings->defaultResolution()) {}
 
 VideoPlayerPageState::~VideoPlayerPageState() {
@@ -71,7 +73,6 @@ void VideoPlayerPageState::start() {
         return;
     }
     _started = true;
-    _player = std::make_unique<MediaPlayer>(_services.player);
     connect(_player.get(), &MediaPlayer::positionChanged, this,
             &VideoPlayerPageState::_onPositionChanged);
     BackgroundPlaybackService::instance().attachPlayer();

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace mirelo::test {
+
+// Items are searched through the visual tree: StackView does not make its pages QObject children.
+inline void findAll(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
+    if (root->objectName() == name) {
+        found.append(root);
+    }
+    for (QQuickItem* child : root->childItems()) {
+        findAll(child, name, found);
+    }
+}
+
+inline QList<QQuickItem*> visibleItems(QQuickItem* root, const QString& name) {
+    QList<QQuickItem*> all;
+    findAll(root, name, all);
+    QList<QQuickItem*> shown;
+    for (QQuickItem* item : all) {
+        if (item->isVisible()) {
+            shown.append(item);
+        }
+    }
+    return shown;
+}
+
+inline QQuickItem* visibleItem(QQuickWindow& window, const QString& name) {
+    const QList<QQuickItem*> found = visibleItems(window.contentItem(), name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+inline void click(QQuickWindow& window, QQuickItem* target) {
+    ASSERT_NE(target, nullptr);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+inline bool resizeTo(QQuickWindow& window, int width, int height) {
+    window.resize(width, height);
+    return QTest::qWaitFor([&] { return window.width() == width && window.height() == height; });
+}
+
+inline void typeText(QQuickWindow& window, const char* text) {
+    for (const char* c = text; *c; ++c) {
+        QTest::keyClick(&window, *c);
+    }
+}
+
+// Once the navigation stack holds `depth` screens and its transition has ended.
+inline bool stackSettlesAt(QQuickWindow& window, int depth) {
+    return QTest::qWaitFor([&] {
+        QQuickItem* stack = visibleItem(window, "navigationStack");
+        return stack->property("depth").toInt() == depth && !stack->property("busy").toBool();
+    });
+}
+
+} // namespace mirelo::test

@@ -1,0 +1,139 @@
+#include "screens/player_page_fixture.h"
+#include "screens/screen_youtube_options.h"
+#include "startup.h"
+#include "support/quick_items.h"
+#include "support/screenshots.h"
+
+#include <QQmlApplicationEngine>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mirelo;
+using namespace mirelo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// How many different colours the picture shows inside `item`: a drawn test pattern has many,
+// a black or a flat surface very few.
+int coloursInside(const QImage& picture, QQuickItem* item) {
+    const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const qreal scale = picture.width() / item->window()->width();
+    QSet<QRgb> colours;
+    for (int y = int(area.top() * scale) + 4; y < int(area.bottom() * scale) - 4; y += 7) {
+        for (int x = int(area.left() * scale) + 4; x < int(area.right() * scale) - 4; x += 7) {
+            colours.insert(picture.pixel(x, y) & 0xF0F0F0);
+        }
+    }
+    return int(colours.size());
+}
+
+QString chipText(QQuickWindow& window, const QString& chip) {
+    QList<QQuickItem*> texts;
+    findAll(visibleItem(window, chip), "chipText", texts);
+    return texts.isEmpty() ? QString() : texts.first()->property("text").toString();
+}
+
+class VideoPlayerScreen : public ::testing::Test, public PlayerPageFixture {
+protected:
+    VideoPlayerScreen() {
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+        qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+        library.initialize();
+        settings.initialize();
+        setScreenPlayerPageServices([this] { return services(); });
+    }
+
+    ~VideoPlayerScreen() override {
+        setScreenPlayerPageServices(&VideoPlayerPageServices::standard);
+    }
+
+    // The application with the player page of `item` open on top of the main screen.
+    VideoPlayerPageState* openPlayer(const VideoItem& item) {
+        prepareProcess();
+        initializeServices();
+        window = showRootApplication(engine);
+        EXPECT_NE(window, nullptr);
+        if (!window) {
+            return nullptr;
+        }
+        EXPECT_TRUE(resizeTo(*window, 1280, 800));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        QMetaObject::invokeMethod(visibleItem(*window, "mainScreen"), "openVideo",
+                                  Q_ARG(QVariant, item.toVariantMap()));
+        EXPECT_TRUE(stackSettlesAt(*window, 2));
+        QQuickItem* page = visibleItem(*window, "videoPlayerPage");
+        EXPECT_NE(page, nullptr);
+        return page ? qobject_cast<VideoPlayerPageState*>(
+                          page->property("pageState").value<QObject*>())
+                    : nullptr;
+    }
+
+    QTemporaryDir home;
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(VideoPlayerScreen, PlaysTheTestVideoAndUpgradesItUnderItsChips) {
+    offerHdPair(720, 1280, Json::array(), Download{80, 20});
+    VideoPlayerPageState* state = openPlayer(video());
+    ASSERT_NE(state, nullptr);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->player()->position() > 1500ms; }, 15000));
+    QImage picture = takeScreenshot(*window, "player_playing_360p");
+    EXPECT_GT(coloursInside(picture, visibleItem(*window, "videoView")), 20)
+        << "the video view shows the test pattern";
+    EXPECT_EQ(visibleItem(*window, "loadingOverlay"), nullptr);
+    EXPECT_EQ(visibleItem(*window, "pageTitle")->property("text").toString(), "Mire de test");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->hdActive(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->player()->position() > 4000ms; }, 15000));
+    picture = takeScreenshot(*window, "player_playing_hd");
+    EXPECT_GT(coloursInside(picture, visibleItem(*window, "videoView")), 20);
+    EXPECT_EQ(chipText(*window, "qualityChip"), "720p");
+    EXPECT_EQ(chipText(*window, "streamModeChip"), "1280x720 • streaming progressif • mp4a.40.2");
+    EXPECT_EQ(chipText(*window, "resumeChip"), "Reprise automatique");
+    EXPECT_EQ(visibleItem(*window, "qualityChoice")->property("currentText").toString(), "1080p");
+
+    QQuickItem* scroll = visibleItem(*window, "playerScroll");
+    scroll->setProperty("contentY", scroll->property("contentHeight").toReal() - scroll->height());
+    QTest::qWait(200);
+    takeScreenshot(*window, "player_rows");
+    click(*window, visibleItem(*window, "audioTrackButton"));
+    QObject* sheet =
+        visibleItem(*window, "videoPlayerPage")->findChild<QObject*>("audioTrackSheet");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sheet->property("position").toReal() == 1.0; }, 20000));
+    takeScreenshot(*window, "player_audio_sheet");
+    QMetaObject::invokeMethod(sheet, "close");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->player()->position() > 6000ms; }, 15000));
+    click(*window, visibleItem(*window, "backButton"));
+    ASSERT_TRUE(stackSettlesAt(*window, 1));
+    EXPECT_TRUE(tools.childrenEnded());
+    EXPECT_GE(library.getPlaybackPosition("vidPlayer01").value_or(0ms), 6s)
+        << "closing the page keeps where the video was";
+}
+
+TEST_F(VideoPlayerScreen, AFailedLoadShowsItsPanelAndRetryPlays) {
+    serveMuxedStream(FakeAnswer::json("{}", 500));
+    scriptExtraction({{"exitCode", 1}});
+    VideoPlayerPageState* state = openPlayer(video());
+    ASSERT_NE(state, nullptr);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "failurePanel"); }, 15000));
+    EXPECT_EQ(visibleItem(*window, "videoView"), nullptr);
+    QTest::qWait(200);
+    takeScreenshot(*window, "player_failed");
+
+    serveMuxedStream();
+    click(*window, visibleItem(*window, "retryButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->player()->position() > 1000ms; }, 15000));
+    EXPECT_EQ(visibleItem(*window, "failurePanel"), nullptr);
+    EXPECT_NE(visibleItem(*window, "videoView"), nullptr);
+}
