@@ -131,6 +131,42 @@ TEST_F(VideoPlayerPageTest, ResumesAStoredPositionOfFiveSecondsOrMore) {
     }
 }
 
+// Positions as the player reports them, on a ten-minute video whose load failed (the player
+// then reports none of its own).
+TEST_F(VideoPlayerPageTest, PositionsAreSavedEveryFiveSecondsAndOnClosing) {
+    serveMuxedStream(FakeAnswer::json("{}", 500));
+    scriptExtraction({{"exitCode", 1}});
+    VideoItem tenMinutes = video();
+    tenMinutes.duration = 10min;
+    const auto stored = [this] { return library.getPlaybackPosition("vidPlayer01"); };
+
+    auto page = openLoaded(tenMinutes);
+    page->_onPositionChanged(60s);
+    EXPECT_EQ(stored(), 60s);
+    page->_onPositionChanged(63s);
+    EXPECT_EQ(stored(), 60s) << "less than 5 s from the last save";
+    page->_onPositionChanged(65s);
+    EXPECT_EQ(stored(), 65s);
+    page->_onPositionChanged(300s);
+    EXPECT_EQ(stored(), 300s) << "a jump is saved as soon as it is reported";
+    page->_onPositionChanged(297s);
+    EXPECT_EQ(stored(), 300s);
+
+    struct Closing {
+        std::chrono::milliseconds at;
+        std::optional<std::chrono::milliseconds> stored;
+    };
+    for (const Closing& c : {Closing{180s, 180s}, Closing{590s, std::nullopt}, Closing{4s, 120s}}) {
+        SCOPED_TRACE(c.at.count());
+        library.savePlaybackPosition("vidPlayer01", 120s, 10min);
+        auto closing = openLoaded(tenMinutes);
+        closing->_onPositionChanged(c.at - 2s);
+        closing->_onPositionChanged(c.at); // not saved yet: 2 s after the last save
+        closing.reset();
+        EXPECT_EQ(stored(), c.stored);
+    }
+}
+
 TEST_F(VideoPlayerPageTest, AResumeTargetTheMediaNeverReachesFailsTheLoad) {
     settings.setDefaultResolution(360);
     timing.mediaReadyLimit = 1s;
@@ -204,19 +240,27 @@ TEST_F(VideoPlayerPageTest, AQualityChangeKeepsThePositionAndCountsNoNewView) {
     EXPECT_TRUE(log.lines().contains("[HD] changement qualité -> 720p"));
 }
 
-TEST_F(VideoPlayerPageTest, WithoutTheMuxedStreamPlaysFromYtDlpAlone) {
-    serveMuxedStream(FakeAnswer::json("{}", 500));
-    auto page = openLoaded(video());
+TEST_F(VideoPlayerPageTest, WithoutTheMuxedStreamInTimePlaysFromYtDlpAlone) {
+    timing.muxedLimit = 500ms;
+    FakeAnswer late = FakeAnswer::json("{}");
+    late.delay = 1500ms;
+    for (const FakeAnswer& answer : {FakeAnswer::json("{}", 500), late}) {
+        SCOPED_TRACE(answer.status);
+        serveMuxedStream(answer);
+        Log::Capture lines;
+        auto page = openLoaded(video());
 
-    EXPECT_EQ(page->errorMessage(), "");
-    EXPECT_FALSE(page->isLoading());
-    EXPECT_TRUE(page->hdActive());
-    EXPECT_EQ(page->qualityLabel(), "720p");
-    EXPECT_EQ(page->streamModeLabel(), "1280x720 • yt-dlp progressif • mp4a.40.2");
-    EXPECT_FALSE(page->muxedUrl());
-    EXPECT_EQ(page->player()->videoHeight(), 720);
-    EXPECT_TRUE(playsPast(*page, 500ms));
-    EXPECT_EQ(library.watchCounts().value("vidPlayer01"), 1);
+        EXPECT_EQ(page->errorMessage(), "");
+        EXPECT_FALSE(page->isLoading());
+        EXPECT_TRUE(page->hdActive());
+        EXPECT_EQ(page->qualityLabel(), "720p");
+        EXPECT_EQ(page->streamModeLabel(), "1280x720 • yt-dlp progressif • mp4a.40.2");
+        EXPECT_FALSE(page->muxedUrl());
+        EXPECT_EQ(page->player()->videoHeight(), 720);
+        EXPECT_TRUE(playsPast(*page, 500ms));
+        EXPECT_EQ(lines.lines().filter("fallback yt-dlp-only").size(), 1);
+    }
+    EXPECT_EQ(library.watchCounts().value("vidPlayer01"), 2) << "one view per page";
 }
 
 TEST_F(VideoPlayerPageTest, AYtDlpOnlyDownloadThatDiesFailsThePreBuffer) {
