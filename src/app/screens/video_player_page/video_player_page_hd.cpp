@@ -2,6 +2,8 @@
 // start from yt-dlp alone, and the quality choice.
 #include "video_player_page_state.h"
 
+#include "screens/video_player_page/hd_stream.h"
+
 #include "core/failure.h"
 #include "core/log.h"
 #include "services/app_settings_service.h"
@@ -20,66 +22,6 @@ namespace {
 constexpr std::chrono::milliseconds upgradeBufferMargin = 20s;
 constexpr std::chrono::milliseconds prebufferMargin = 12s;
 constexpr std::chrono::milliseconds switchTolerance = 2s;
-
-// The entries of an HD result map that the page reads.
-struct HdStream {
-    std::optional<int> height;
-    std::optional<int> width;
-    int fps = 0;
-    QString videoFormatId;
-    QString audioFormatId;
-    QString videoCodec;
-    QString audioCodec;
-    qint64 videoLength = 0;
-    qint64 audioLength = 0;
-    bool hasTools = false;
-    QList<int> availableHeights;
-
-    explicit HdStream(const OrderedJson& map) {
-        const auto integer = [&map](const char* key) -> std::optional<qint64> {
-            const auto found = map.find(key);
-            if (found == map.end() || !found->is_number_integer()) {
-                return std::nullopt;
-            }
-            return found->get<qint64>();
-        };
-        const auto text = [&map](const char* key) {
-            const auto found = map.find(key);
-            return found != map.end() && found->is_string() ? qs(found->get<std::string>())
-                                                            : QString();
-        };
-        height = integer("height");
-        width = integer("width");
-        fps = int(integer("fps").value_or(0));
-        videoFormatId = text("videoFormatId");
-        audioFormatId = text("audioFormatId");
-        videoCodec = text("videoCodec");
-        audioCodec = text("audioCodec");
-        videoLength = integer("videoLength").value_or(0);
-        audioLength = integer("audioLength").value_or(0);
-        hasTools = !text("ytDlpPath").isEmpty() && !text("denoPath").isEmpty() &&
-                   !text("watchUrl").isEmpty();
-        const auto heights = map.find("availableHeights");
-        if (heights != map.end() && heights->is_array()) {
-            for (const auto& offered : *heights) {
-                if (offered.is_number_integer()) {
-                    availableHeights.append(offered.get<int>());
-                }
-            }
-        }
-    }
-
-    // Complete enough to download and to play.
-    bool isUsable(int minimumHeight) const {
-        return height && *height >= minimumHeight && !videoFormatId.isEmpty() &&
-               !audioFormatId.isEmpty() && videoLength > 0 && audioLength > 0 && hasTools;
-    }
-
-    QString size() const {
-        return width ? QStringLiteral("%1x%2").arg(*width).arg(height.value_or(0))
-                     : QString::number(height.value_or(0));
-    }
-};
 
 QString orUnknown(const QString& codec) {
     return codec.isEmpty() ? QStringLiteral("?") : codec;
@@ -151,6 +93,37 @@ std::chrono::milliseconds VideoPlayerPageState::_laterPosition() const {
     return std::max(_position, _player->position());
 }
 
+QCoro::Task<std::optional<OrderedJson>>
+VideoPlayerPageState::_verifiedOrExtracted(int height, QString reusedLine) {
+    if (_verifiedHdHeight == height && _verifiedHdStream) {
+        _verifiedHdHeight.reset();
+        Log::line(reusedLine);
+        co_return std::exchange(_verifiedHdStream, std::nullopt);
+    }
+    co_return co_await _services.hd->getEmbeddedHdStream(_inferOriginalAudioLanguageHint(),
+                                                         _effectiveAudioLanguagePreference(),
+                                                         height, _video.id, this);
+}
+
+HdStream VideoPlayerPageState::_checkedStream(const OrderedJson& map, int wantedHeight,
+                                              int minimumHeight) {
+    const HdStream stream(map);
+    if (!stream.isUsable(minimumHeight)) {
+        throw incompleteMetadata();
+    }
+    if (wantedHeight > 1080 &&
+        !_belongsToTier(stream.width.value_or(0), *stream.height, wantedHeight)) {
+        _markUnavailable(wantedHeight);
+        throw outsideTier(wantedHeight, stream);
+    }
+    return stream;
+}
+
+void VideoPlayerPageState::_markUnavailable(int height) {
+    _unavailableHeights.insert(height);
+    emit qualityChoicesChanged();
+}
+
 QCoro::Task<bool> VideoPlayerPageState::_tryOpenWindowsEmbeddedDirect(bool play, int height) {
     if (!_muxedUrl) {
         co_return false;
@@ -183,18 +156,9 @@ QCoro::Task<> VideoPlayerPageState::_prepareAndSwitchWindowsHd(int generation, i
                   .arg(generation));
     bool switched = false;
     try {
-        std::optional<OrderedJson> map;
-        if (_verifiedHdHeight == height && _verifiedHdStream) {
-            map = std::exchange(_verifiedHdStream, std::nullopt);
-            _verifiedHdHeight.reset();
-            Log::line(
-                QStringLiteral("[HD-WINDOWS][17.21] résultat préflight réutilisé pour cible=%1")
-                    .arg(height));
-        } else {
-            map = co_await _services.hd->getEmbeddedHdStream(_inferOriginalAudioLanguageHint(),
-                                                             _effectiveAudioLanguagePreference(),
-                                                             height, _video.id, this);
-        }
+        const std::optional<OrderedJson> map = co_await _verifiedOrExtracted(
+            height, QStringLiteral("[HD-WINDOWS][17.21] résultat préflight réutilisé pour cible=%1")
+                        .arg(height));
         if (!current()) {
             co_return;
         }
@@ -203,15 +167,7 @@ QCoro::Task<> VideoPlayerPageState::_prepareAndSwitchWindowsHd(int generation, i
                        QStringLiteral("Lecture continue • HD progressive indisponible"));
             co_return;
         }
-        const HdStream stream(*map);
-        if (!stream.isUsable(720)) {
-            throw incompleteMetadata();
-        }
-        if (height > 1080 && !_belongsToTier(stream.width.value_or(0), *stream.height, height)) {
-            _unavailableHeights.insert(height);
-            emit qualityChoicesChanged();
-            throw outsideTier(height, stream);
-        }
+        const HdStream stream = _checkedStream(*map, height, 720);
         Log::line(
             QStringLiteral("[HD-WINDOWS][17.19] flux progressif: %1x%2 %3video=%4/%5 audio=%6/%7")
                 .arg(stream.width.value_or(0))
@@ -373,16 +329,8 @@ QCoro::Task<> VideoPlayerPageState::_loadWindowsWithoutPublicWatchPage(
                   .arg(height)
                   .arg(resume.count()));
 
-    std::optional<OrderedJson> map;
-    if (_verifiedHdHeight == height && _verifiedHdStream) {
-        map = std::exchange(_verifiedHdStream, std::nullopt);
-        _verifiedHdHeight.reset();
-        Log::line(QStringLiteral("[HD-WINDOWS][18.7.2] préflight réutilisé"));
-    } else {
-        map = co_await _services.hd->getEmbeddedHdStream(_inferOriginalAudioLanguageHint(),
-                                                         _effectiveAudioLanguagePreference(),
-                                                         height, _video.id, this);
-    }
+    const std::optional<OrderedJson> map = co_await _verifiedOrExtracted(
+        height, QStringLiteral("[HD-WINDOWS][18.7.2] préflight réutilisé"));
     if (!current()) {
         co_return;
     }
@@ -390,15 +338,7 @@ QCoro::Task<> VideoPlayerPageState::_loadWindowsWithoutPublicWatchPage(
         throw Failure(FailureKind::other,
                       QStringLiteral("web_embedded ne fournit aucun flux exploitable."));
     }
-    const HdStream stream(*map);
-    if (!stream.isUsable(240)) {
-        throw incompleteMetadata();
-    }
-    if (height > 1080 && !_belongsToTier(stream.width.value_or(0), *stream.height, height)) {
-        _unavailableHeights.insert(height);
-        emit qualityChoicesChanged();
-        throw outsideTier(height, stream);
-    }
+    const HdStream stream = _checkedStream(*map, height, 240);
     const std::shared_ptr<WindowsEmbeddedProgressiveService> progressive = _progressive;
     const WindowsEmbeddedProgressiveSession session =
         co_await progressive->start(ProgressiveStartRequest::fromHdResult(*map, _video.id));
@@ -528,8 +468,7 @@ QCoro::Task<> VideoPlayerPageState::_changeQuality(int height, bool force) {
         const bool passes = stream && stream->height &&
                             _belongsToTier(stream->width.value_or(0), *stream->height, height);
         if (!passes) {
-            _unavailableHeights.insert(height);
-            emit qualityChoicesChanged();
+            _markUnavailable(height);
             QStringList offered;
             for (const int available : stream ? stream->availableHeights : QList<int>()) {
                 offered << QString::number(available);

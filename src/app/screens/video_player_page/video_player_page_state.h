@@ -24,6 +24,8 @@
 
 namespace mirelo {
 
+struct HdStream;
+
 // The state of the screen that plays one video: a fast start on the 360p stream that carries
 // sound and picture together, the resume at the stored position, the background upgrade to
 // the height the user wants, quality and audio track choices, sponsor skipping and the saving
@@ -167,6 +169,13 @@ private:
     void _stopSession();
     int _raiseGeneration();
     std::chrono::milliseconds _laterPosition() const;
+    // The stream the strict check verified for `height` (once, logging `reusedLine`), else
+    // yt-dlp's answer.
+    QCoro::Task<std::optional<OrderedJson>> _verifiedOrExtracted(int height, QString reusedLine);
+    // The stream of `map` when it can be downloaded and played at `wantedHeight`; throws and
+    // marks the height unavailable when not.
+    HdStream _checkedStream(const OrderedJson& map, int wantedHeight, int minimumHeight);
+    void _markUnavailable(int height);
     std::optional<std::chrono::milliseconds> _storedResumePosition() const;
 
     VideoItem _video;
