@@ -239,7 +239,8 @@ TEST_F(SearchAndLibraryScreens, LibraryHubOpensItsListsWhichRemoveAndClear) {
     ASSERT_NE(visibleItem(*window, "libraryHubPage"), nullptr);
     QQuickItem* historyCard = visibleItem(*window, "historyCard");
     EXPECT_EQ(historyCard->property("value").toString(), "2");
-    EXPECT_EQ(historyCard->height(), 210) << "2 columns of height 210 at 1000 wide";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return historyCard->height() == 210; }))
+        << "2 columns of height 210 at 1000 wide, not " << historyCard->height();
     EXPECT_EQ(visibleItems(window->contentItem(), "resumeCard").size(), 2);
     EXPECT_EQ(visibleItems(window->contentItem(), "recentFavoriteCard").size(), 1);
     QTest::qWait(200);
