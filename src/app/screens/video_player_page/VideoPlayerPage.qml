@@ -66,12 +66,32 @@ Rectangle {
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
             }
+            PersonalFeedbackCard {
+                Layout.fillWidth: true
+                pageState: pageState
+            }
+            ChannelRow {
+                Layout.fillWidth: true
+                pageState: pageState
+                author: page.video.author || ""
+            }
+            ChannelStatistics {
+                Layout.fillWidth: true
+                pageState: pageState
+            }
+            DescriptionCard {
+                Layout.fillWidth: true
+                pageState: pageState
+            }
             QualityRow {
                 Layout.fillWidth: true
                 pageState: pageState
             }
             AudioTrackRow {
                 Layout.fillWidth: true
+                pageState: pageState
+            }
+            FavoriteButton {
                 pageState: pageState
             }
             StreamInformationChips {
@@ -85,5 +105,32 @@ Rectangle {
         id: audioSheet
 
         onPicked: key => pageState.applyAudioTrackChoice(key)
+    }
+
+    Component {
+        id: channelScreen
+
+        ChannelVideosPage {}
+    }
+
+    Connections {
+        target: pageState
+
+        function onChannelScreenRequested(channel) {
+            const screen = page.StackView.view.push(channelScreen, { channel: channel });
+            screen.closed.connect(pageState.channelScreenClosed);
+        }
+        function onCategoryEditorReady(automaticCategory, videoChoice, channelChoice) {
+            categoryEditor.show(automaticCategory, videoChoice, channelChoice);
+        }
+    }
+
+    CategoryEditorDialog {
+        id: categoryEditor
+
+        parent: Overlay.overlay
+        choices: pageState.categoryChoices
+        author: page.video.author || ""
+        onConfirmed: (videoChoice, channelChoice) => pageState.applyCategoryChoices(videoChoice, channelChoice)
     }
 }
