@@ -25,6 +25,7 @@ Item {
     Row {
         id: waiting
 
+        objectName: "channelStatisticsWaiting"
         visible: statistics.pageState.isLoadingChannelDetails
         spacing: 10
 
