@@ -2,6 +2,7 @@
 #include "models/interest_categories.h"
 #include "screens/player_page_fixture.h"
 #include "support/qt_printers.h"
+#include "support/store_write_lock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -373,5 +374,26 @@ TEST_F(VideoPlayerPageDetailsTest, TheDescriptionOpensPast180CharactersAndListsI
         EXPECT_TRUE(page->descriptionExpanded());
         page->toggleDescription();
         EXPECT_FALSE(page->descriptionExpanded());
+    }
+}
+
+// The profile and the library show a change before writing it; a write that fails is told.
+TEST_F(VideoPlayerPageDetailsTest, ChangesThatCannotBeWrittenAreTold) {
+    const VideoItem item = video();
+    auto page = openLoaded(item);
+    const QList<std::pair<const char*, std::function<void()>>> actions = {
+        {"favourite", [&] { page->toggleFavorite(); }},
+        {"rating", [&] { page->rateCurrentVideo(3); }},
+        {"category", [&] { page->applyCategoryChoices("Finance", "Finance"); }},
+    };
+    for (const auto& [name, act] : actions) {
+        SCOPED_TRACE(name);
+        {
+            StoreWriteLock lock(store.path());
+            act();
+        }
+        ASSERT_TRUE(lastSnack());
+        EXPECT_EQ(lastSnack()->first, "Impossible d'enregistrer vos données sur ce poste.");
+        EXPECT_EQ(lastSnack()->second, SnackMessageService::standardDuration.count());
     }
 }
