@@ -59,11 +59,12 @@ Rectangle {
                 thumbnailUrl: page.video.thumbnailUrl || ""
             }
             Text {
+                objectName: "videoTitle"
                 Layout.fillWidth: true
                 text: page.video.title || ""
                 color: MireloApp.theme.onSurface
-                font.pixelSize: 20
-                font.weight: Font.DemiBold
+                font.pixelSize: 22
+                font.weight: Font.Bold
                 wrapMode: Text.Wrap
             }
             PersonalFeedbackCard {

@@ -10,6 +10,8 @@
 #include "services/library_service.h"
 #include "services/snack_message_service.h"
 
+#include <algorithm>
+
 namespace mirelo {
 
 using namespace std::chrono_literals;
@@ -171,7 +173,6 @@ void VideoPlayerPageState::_rateCurrentVideo(int stars) {
         _services.interests->ensureLoaded();
         const QString target = category();
         _services.interests->rateVideo(_video, rating, target);
-        emit feedbackChanged();
         _showSnack(QStringLiteral("%1★ enregistré dans %2.").arg(rating).arg(target), 2s);
     } catch (const std::exception& error) {
         _reportActionFailure(error);
@@ -204,7 +205,6 @@ void VideoPlayerPageState::_applyCategoryChoices(const QString& videoChoice,
         // The channel first: the video's own choice then decides where its feedback lands.
         interests.setChannelCategoryOverride(_video, categoryOverrideOf(channelChoice));
         interests.setVideoCategoryOverride(_video, categoryOverrideOf(videoChoice));
-        emit feedbackChanged();
         _showSnack(QStringLiteral("Catégorie active pour cette vidéo : %1.").arg(category()), 2s);
     } catch (const std::exception& error) {
         _reportActionFailure(error);
