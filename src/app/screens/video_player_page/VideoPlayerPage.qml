@@ -59,12 +59,30 @@ Rectangle {
                 thumbnailUrl: page.video.thumbnailUrl || ""
             }
             Text {
+                objectName: "videoTitle"
                 Layout.fillWidth: true
                 text: page.video.title || ""
                 color: MireloApp.theme.onSurface
-                font.pixelSize: 20
-                font.weight: Font.DemiBold
+                font.pixelSize: 22
+                font.weight: Font.Bold
                 wrapMode: Text.Wrap
+            }
+            PersonalFeedbackCard {
+                Layout.fillWidth: true
+                pageState: pageState
+            }
+            ChannelRow {
+                Layout.fillWidth: true
+                pageState: pageState
+                author: page.video.author || ""
+            }
+            ChannelStatistics {
+                Layout.fillWidth: true
+                pageState: pageState
+            }
+            DescriptionCard {
+                Layout.fillWidth: true
+                pageState: pageState
             }
             QualityRow {
                 Layout.fillWidth: true
@@ -72,6 +90,9 @@ Rectangle {
             }
             AudioTrackRow {
                 Layout.fillWidth: true
+                pageState: pageState
+            }
+            FavoriteButton {
                 pageState: pageState
             }
             StreamInformationChips {
@@ -85,5 +106,32 @@ Rectangle {
         id: audioSheet
 
         onPicked: key => pageState.applyAudioTrackChoice(key)
+    }
+
+    Component {
+        id: channelScreen
+
+        ChannelVideosPage {}
+    }
+
+    Connections {
+        target: pageState
+
+        function onChannelScreenRequested(channel) {
+            const screen = page.StackView.view.push(channelScreen, { channel: channel });
+            screen.closed.connect(pageState.channelScreenClosed);
+        }
+        function onCategoryEditorReady(automaticCategory, videoChoice, channelChoice) {
+            categoryEditor.show(automaticCategory, videoChoice, channelChoice);
+        }
+    }
+
+    CategoryEditorDialog {
+        id: categoryEditor
+
+        parent: Overlay.overlay
+        choices: pageState.categoryChoices
+        author: page.video.author || ""
+        onConfirmed: (videoChoice, channelChoice) => pageState.applyCategoryChoices(videoChoice, channelChoice)
     }
 }

@@ -77,6 +77,7 @@ void VideoPlayerPageState::start() {
             &VideoPlayerPageState::_onPositionChanged);
     BackgroundPlaybackService::instance().attachPlayer();
     _services.interests->ensureLoaded();
+    _startDetails();
     _loadSponsorSegments();
     [](QPointer<VideoPlayerPageState> self) -> QCoro::Task<> {
         co_await self->_loadVideo();

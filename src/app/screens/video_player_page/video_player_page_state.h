@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "models/channel_details.h"
 #include "models/video_item.h"
 #include "player/media_player.h"
 #include "screens/video_player_page/video_player_page_services.h"
@@ -50,6 +51,22 @@ class VideoPlayerPageState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool isDiscoveringAudioTracks READ isDiscoveringAudioTracks NOTIFY
                    isDiscoveringAudioTracksChanged)
     Q_PROPERTY(qint64 position READ positionMs NOTIFY positionChanged)
+    // Details (channel, description, favourite and personal feedback)
+    Q_PROPERTY(
+        bool isLoadingChannelDetails READ isLoadingChannelDetails NOTIFY channelDetailsChanged)
+    Q_PROPERTY(QString channelThumbnailUrl READ channelThumbnailUrl NOTIFY channelDetailsChanged)
+    Q_PROPERTY(QVariantList channelStatistics READ channelStatistics NOTIFY channelDetailsChanged)
+    Q_PROPERTY(QString descriptionText READ descriptionText NOTIFY channelDetailsChanged)
+    Q_PROPERTY(
+        QString descriptionStatistics READ descriptionStatistics NOTIFY channelDetailsChanged)
+    Q_PROPERTY(bool descriptionExpandable READ descriptionExpandable NOTIFY channelDetailsChanged)
+    Q_PROPERTY(bool descriptionExpanded READ descriptionExpanded NOTIFY descriptionExpandedChanged)
+    Q_PROPERTY(bool isOpeningChannel READ isOpeningChannel NOTIFY isOpeningChannelChanged)
+    Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY isFavoriteChanged)
+    Q_PROPERTY(int rating READ rating NOTIFY feedbackChanged)
+    Q_PROPERTY(QString category READ category NOTIFY feedbackChanged)
+    Q_PROPERTY(QString categoryOrigin READ categoryOrigin NOTIFY feedbackChanged)
+    Q_PROPERTY(QVariantList categoryChoices READ categoryChoices CONSTANT)
 
 public:
     // A page built from QML: the video comes through the `video` property, the services are
@@ -139,6 +156,48 @@ public:
     QCoro::Task<> _showAudioTrackPicker();
     QCoro::Task<> _applyAudioTrackChoice(QString key);
 
+    // Details (channel, description, favourite and personal feedback)
+    // The editor's choice that forces no category.
+    static const QString automaticCategoryChoice;
+    const std::optional<ChannelDetails>& channelDetails() const { return _channelDetails; }
+    const VideoItem& displayedVideo() const { return _displayedVideo; }
+    bool isLoadingChannelDetails() const { return _isLoadingChannelDetails; }
+    bool descriptionExpanded() const { return _descriptionExpanded; }
+    bool isOpeningChannel() const { return _isOpeningChannel; }
+    bool isFavorite() const;
+    int rating() const;
+    QString category() const;
+    QString categoryOrigin() const;
+    // The editor's choices, each {"key", "label"}: automatic first, then every category.
+    static QVariantList categoryChoices();
+    QString channelThumbnailUrl() const;
+    // Each chip {"kind", "text"}; kinds: subscribers, views, videos, created, likes, missing.
+    QVariantList channelStatistics() const;
+    QString descriptionText() const;
+    QString descriptionStatistics() const;
+    bool descriptionExpandable() const;
+
+    Q_INVOKABLE void openCurrentChannel() { _openCurrentChannel(); }
+    // The channel screen opened by channelScreenRequested was closed.
+    Q_INVOKABLE void channelScreenClosed();
+    Q_INVOKABLE void toggleFavorite() { _toggleFavorite(); }
+    Q_INVOKABLE void rateCurrentVideo(int stars) { _rateCurrentVideo(stars); }
+    Q_INVOKABLE void showCategoryEditor() { _showCategoryEditor(); }
+    Q_INVOKABLE void applyCategoryChoices(const QString& videoChoice,
+                                          const QString& channelChoice) {
+        _applyCategoryChoices(videoChoice, channelChoice);
+    }
+    Q_INVOKABLE void toggleDescription();
+
+    QCoro::Task<> _loadInlineChannelDetails();
+    QCoro::Task<> _openCurrentChannel();
+    void _toggleFavorite();
+    void _rateCurrentVideo(int stars);
+    void _showCategoryEditor();
+    void _applyCategoryChoices(const QString& videoChoice, const QString& channelChoice);
+    static QString _formatCompactNumber(qint64 n);
+    static QString _formatCompactDate(const QDateTime& date);
+
 signals:
     void videoChanged();
     void isLoadingChanged();
@@ -154,6 +213,21 @@ signals:
     void audioTrackPickerReady(const QVariantList& options, const QString& selectedKey);
     // The first load of the page ended, ready or failed.
     void loadFinished();
+    // Details (channel, description, favourite and personal feedback)
+    // Also for displayedVideo and isLoadingChannelDetails.
+    void channelDetailsChanged();
+    void descriptionExpandedChanged();
+    void isOpeningChannelChanged();
+    void isFavoriteChanged();
+    // The rating, the category or its origin may have changed.
+    void feedbackChanged();
+    // Open the channel screen for {"channelId", "title", "thumbnailUrl"}; answer with
+    // channelScreenClosed once it is closed.
+    void channelScreenRequested(const QVariantMap& channel);
+    // The category editor with its starting choices (keys of categoryChoices); it answers
+    // with applyCategoryChoices, or nothing when cancelled.
+    void categoryEditorReady(const QString& automaticCategory, const QString& videoChoice,
+                             const QString& channelChoice);
 
 private:
     void _end();
@@ -211,6 +285,16 @@ private:
     int _targetHeight = 0;
     std::optional<QString> _audioLanguageChoice;
     bool _isDiscoveringAudioTracks = false;
+
+    // Details (channel, description, favourite and personal feedback)
+    void _startDetails();
+    void _setOpeningChannel(bool opening);
+    void _reportActionFailure(const std::exception& error);
+    std::optional<ChannelDetails> _channelDetails;
+    VideoItem _displayedVideo;
+    bool _isLoadingChannelDetails = true;
+    bool _descriptionExpanded = false;
+    bool _isOpeningChannel = false;
 };
 
 } // namespace mirelo

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mirelo
+
+// The channel of the video; the whole row opens the channel's screen.
+ItemDelegate {
+    id: row
+
+    required property VideoPlayerPageState pageState
+    property string author
+
+    objectName: "channelRow"
+    enabled: !pageState.isOpeningChannel
+    leftPadding: 8
+    rightPadding: 8
+    background: Rectangle {
+        radius: 12
+        color: row.hovered ? MireloApp.theme.surfaceContainer : "transparent"
+    }
+    contentItem: RowLayout {
+        spacing: 12
+
+        Rectangle {
+            id: avatar
+
+            readonly property bool showsPicture: picture.status === Image.Ready
+
+            implicitWidth: 32
+            implicitHeight: 32
+            radius: 16
+            color: MireloApp.theme.surfaceContainerHighest
+
+            Image {
+                id: picture
+
+                objectName: "channelPicture"
+                anchors.fill: parent
+                source: row.pageState.channelThumbnailUrl
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                sourceSize.width: 64
+                visible: avatar.showsPicture
+            }
+            RoundedCorners {
+                anchors.fill: parent
+                visible: avatar.showsPicture
+                radius: 16
+                color: MireloApp.theme.screenBackground
+            }
+            MaterialIcon {
+                anchors.centerIn: parent
+                visible: !avatar.showsPicture
+                text: "\ue7fd"
+                size: 20
+                color: MireloApp.theme.onSurfaceVariant
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+
+            Text {
+                objectName: "channelName"
+                Layout.fillWidth: true
+                text: row.author
+                color: MireloApp.theme.onSurface
+                font.pixelSize: 15
+                font.weight: Font.Bold
+                elide: Text.ElideRight
+            }
+            Text {
+                Layout.fillWidth: true
+                text: "Ouvrir la chaîne et toutes ses vidéos"
+                color: MireloApp.theme.onSurfaceVariant
+                font.pixelSize: 12
+                elide: Text.ElideRight
+            }
+        }
+        BusyIndicator {
+            objectName: "channelOpening"
+            implicitWidth: 24
+            implicitHeight: 24
+            visible: row.pageState.isOpeningChannel
+            running: visible
+        }
+        MaterialIcon {
+            visible: !row.pageState.isOpeningChannel
+            text: "\ue5cc"
+            size: 24
+            color: MireloApp.theme.onSurfaceVariant
+        }
+    }
+    onClicked: pageState.openCurrentChannel()
+}

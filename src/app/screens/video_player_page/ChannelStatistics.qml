@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mirelo
+
+// The channel's public figures and the video's likes, as small chips; a waiting line while
+// they load.
+Item {
+    id: statistics
+
+    required property VideoPlayerPageState pageState
+    readonly property var glyphs: ({
+        subscribers: "\ue7ef",
+        views: "\ue8f4",
+        videos: "\ue04a",
+        created: "\ue878",
+        likes: "\ue8dc",
+        missing: "\ue88f"
+    })
+
+    objectName: "channelStatistics"
+    implicitHeight: pageState.isLoadingChannelDetails ? waiting.implicitHeight : chips.implicitHeight
+    visible: pageState.isLoadingChannelDetails || pageState.channelStatistics.length > 0
+
+    Row {
+        id: waiting
+
+        objectName: "channelStatisticsWaiting"
+        visible: statistics.pageState.isLoadingChannelDetails
+        spacing: 10
+
+        BusyIndicator {
+            width: 20
+            height: 20
+            running: waiting.visible
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            text: "Infos de la chaîne…"
+            color: MireloApp.theme.onSurfaceVariant
+            font.pixelSize: 13
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    Flow {
+        id: chips
+
+        visible: !statistics.pageState.isLoadingChannelDetails
+        width: parent.width
+        spacing: 8
+
+        Repeater {
+            model: statistics.pageState.channelStatistics
+
+            Rectangle {
+                required property var modelData
+
+                objectName: "channelStatisticChip"
+                implicitWidth: chipRow.implicitWidth + 20
+                implicitHeight: 28
+                radius: 14
+                color: MireloApp.theme.surfaceContainer
+
+                Row {
+                    id: chipRow
+
+                    anchors.centerIn: parent
+                    spacing: 6
+
+                    MaterialIcon {
+                        text: statistics.glyphs[modelData.kind]
+                        size: 16
+                        color: MireloApp.theme.primary
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        objectName: "chipText"
+                        text: modelData.text
+                        color: MireloApp.theme.onSurfaceVariant
+                        font.pixelSize: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,307 @@
+// What the player page shows under the video: the channel and its statistics, the description,
+// the favourite button and the user's own rating and category for the video.
+#include "video_player_page_state.h"
+
+#include "core/failure.h"
+#include "core/log.h"
+#include "core/text_forms.h"
+#include "models/interest_categories.h"
+#include "services/interest_profile_service.h"
+#include "services/library_service.h"
+#include "services/snack_message_service.h"
+
+#include <algorithm>
+
+namespace mirelo {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Past this many characters the description is cut to a few lines until it is opened.
+constexpr qsizetype descriptionPreviewLength = 180;
+
+QVariantMap statisticChip(const QString& kind, const QString& text) {
+    return {{QStringLiteral("kind"), kind}, {QStringLiteral("text"), text}};
+}
+
+QString trimmedChannelId(const VideoItem& video) {
+    return video.channelId.value_or(QString()).trimmed();
+}
+
+// A choice of the category editor as the interest profile takes it: nothing for automatic
+// filing. The legacy "Horreur" is filed under its new name; any other unknown name also means
+// automatic filing.
+std::optional<QString> categoryOverrideOf(const QString& choice) {
+    const QString category = InterestCategories::migrated(choice);
+    if (InterestCategories::isAssignable(category)) {
+        return category;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+const QString VideoPlayerPageState::automaticCategoryChoice = QStringLiteral("__auto__");
+
+void VideoPlayerPageState::_startDetails() {
+    _displayedVideo = _video;
+    connect(_services.library, &LibraryService::favoritesChanged, this,
+            &VideoPlayerPageState::isFavoriteChanged);
+    connect(_services.interests, &InterestProfileService::revisionChanged, this,
+            &VideoPlayerPageState::feedbackChanged);
+    connect(this, &VideoPlayerPageState::loadFinished, this,
+            &VideoPlayerPageState::_loadInlineChannelDetails);
+    emit channelDetailsChanged();
+    emit feedbackChanged();
+}
+
+QCoro::Task<> VideoPlayerPageState::_loadInlineChannelDetails() {
+    QPointer<VideoPlayerPageState> self(this);
+    try {
+        QString channelId = trimmedChannelId(_video);
+        if (channelId.isEmpty()) {
+            const SubscriptionChannel channel = co_await _youtube->getChannelForVideo(_video.id);
+            if (!self) {
+                co_return;
+            }
+            channelId = channel.channelId;
+        }
+        const ChannelDetails details = co_await _youtube->getPublicChannelDetails(channelId);
+        if (!self) {
+            co_return;
+        }
+        _channelDetails = details;
+    } catch (const std::exception& error) {
+        // Closing the page cancels the lookup: nothing went wrong then.
+        if (!self) {
+            co_return;
+        }
+        Log::line(QStringLiteral("[CHANNEL-INLINE][18.7.1] infos chaîne partielles: %1")
+                      .arg(describeError(error)));
+    }
+    _displayedVideo = _video;
+    _isLoadingChannelDetails = false;
+    emit channelDetailsChanged();
+}
+
+QCoro::Task<> VideoPlayerPageState::_openCurrentChannel() {
+    if (_isOpeningChannel) {
+        co_return;
+    }
+    QPointer<VideoPlayerPageState> self(this);
+    _setOpeningChannel(true);
+    std::optional<SubscriptionChannel> channel;
+    QString failure;
+    try {
+        const QString channelId = trimmedChannelId(_video);
+        if (channelId.isEmpty()) {
+            channel = co_await _youtube->getChannelForVideo(_video.id);
+        } else {
+            channel = co_await _youtube->getChannel(channelId);
+        }
+    } catch (const std::exception& error) {
+        failure = describeError(error);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!channel) {
+        _showSnack(QStringLiteral("Impossible d’ouvrir la chaîne : %1").arg(failure),
+                   SnackMessageService::standardDuration);
+        _setOpeningChannel(false);
+        co_return;
+    }
+    // The row stays disabled until the channel screen is closed again.
+    emit channelScreenRequested(
+        {{QStringLiteral("channelId"), channel->channelId},
+         {QStringLiteral("title"), channel->title.isEmpty() ? _video.author : channel->title},
+         {QStringLiteral("thumbnailUrl"), channel->thumbnailUrl}});
+}
+
+void VideoPlayerPageState::channelScreenClosed() {
+    _setOpeningChannel(false);
+}
+
+void VideoPlayerPageState::_setOpeningChannel(bool opening) {
+    if (_isOpeningChannel != opening) {
+        _isOpeningChannel = opening;
+        emit isOpeningChannelChanged();
+    }
+}
+
+bool VideoPlayerPageState::isFavorite() const {
+    return _services.library->isFavorite(_video.id);
+}
+
+void VideoPlayerPageState::_toggleFavorite() {
+    try {
+        const bool added = _services.library->toggleFavorite(_video);
+        _showSnack(added ? QStringLiteral("Ajouté aux favoris")
+                         : QStringLiteral("Retiré des favoris"),
+                   1s);
+    } catch (const std::exception& error) {
+        _reportActionFailure(error);
+    }
+}
+
+int VideoPlayerPageState::rating() const {
+    return _services.interests->ratingFor(_video, category());
+}
+
+QString VideoPlayerPageState::category() const {
+    return _services.interests->classifyVideo(_video);
+}
+
+QString VideoPlayerPageState::categoryOrigin() const {
+    const InterestProfileService& interests = *_services.interests;
+    if (interests.videoCategoryOverride(_video)) {
+        return QStringLiteral("Catégorie choisie pour cette vidéo");
+    }
+    if (interests.channelCategoryOverride(_video)) {
+        return QStringLiteral("Catégorie héritée de la chaîne");
+    }
+    if (interests.classifyVideoAutomatically(_video) == InterestCategories::other) {
+        return QStringLiteral("Non classée automatiquement");
+    }
+    return QStringLiteral("Détection automatique");
+}
+
+void VideoPlayerPageState::_rateCurrentVideo(int stars) {
+    const int rating = std::clamp(stars, 1, 5);
+    try {
+        _services.interests->ensureLoaded();
+        const QString target = category();
+        _services.interests->rateVideo(_video, rating, target);
+        _showSnack(QStringLiteral("%1★ enregistré dans %2.").arg(rating).arg(target), 2s);
+    } catch (const std::exception& error) {
+        _reportActionFailure(error);
+    }
+}
+
+QVariantList VideoPlayerPageState::categoryChoices() {
+    QVariantList choices{QVariantMap{{QStringLiteral("key"), automaticCategoryChoice},
+                                     {QStringLiteral("label"), QStringLiteral("Automatique")}}};
+    for (const QString& category : InterestCategories::assignable()) {
+        choices.append(
+            QVariantMap{{QStringLiteral("key"), category}, {QStringLiteral("label"), category}});
+    }
+    return choices;
+}
+
+void VideoPlayerPageState::_showCategoryEditor() {
+    InterestProfileService& interests = *_services.interests;
+    interests.ensureLoaded();
+    emit categoryEditorReady(
+        interests.classifyVideoAutomatically(_video),
+        interests.videoCategoryOverride(_video).value_or(automaticCategoryChoice),
+        interests.channelCategoryOverride(_video).value_or(automaticCategoryChoice));
+}
+
+void VideoPlayerPageState::_applyCategoryChoices(const QString& videoChoice,
+                                                 const QString& channelChoice) {
+    InterestProfileService& interests = *_services.interests;
+    try {
+        // The channel first: the video's own choice then decides where its feedback lands.
+        interests.setChannelCategoryOverride(_video, categoryOverrideOf(channelChoice));
+        interests.setVideoCategoryOverride(_video, categoryOverrideOf(videoChoice));
+        _showSnack(QStringLiteral("Catégorie active pour cette vidéo : %1.").arg(category()), 2s);
+    } catch (const std::exception& error) {
+        _reportActionFailure(error);
+    }
+}
+
+// The profile and the library publish a change before writing it: a failed write leaves the
+// change on screen for this session, and the user learns that it was not kept.
+void VideoPlayerPageState::_reportActionFailure(const std::exception& error) {
+    _showSnack(describeError(error), SnackMessageService::standardDuration);
+}
+
+QString VideoPlayerPageState::channelThumbnailUrl() const {
+    return _channelDetails ? _channelDetails->thumbnailUrl.trimmed() : QString();
+}
+
+QVariantList VideoPlayerPageState::channelStatistics() const {
+    const std::optional<qint64>& likes = _displayedVideo.likeCount;
+    if (_isLoadingChannelDetails || (!_channelDetails && !likes)) {
+        return {};
+    }
+    QVariantList chips;
+    bool hasChannelStatistics = false;
+    if (_channelDetails) {
+        const ChannelDetails& details = *_channelDetails;
+        hasChannelStatistics = details.subscriberCount || details.viewCount ||
+                               details.publishedAt || details.videoCount;
+        if (details.subscriberCount) {
+            chips.append(statisticChip(
+                QStringLiteral("subscribers"),
+                QStringLiteral("%1 abonnés").arg(_formatCompactNumber(*details.subscriberCount))));
+        }
+        if (details.viewCount) {
+            chips.append(statisticChip(
+                QStringLiteral("views"),
+                QStringLiteral("%1 vues chaîne").arg(_formatCompactNumber(*details.viewCount))));
+        }
+        if (details.videoCount) {
+            chips.append(statisticChip(
+                QStringLiteral("videos"),
+                QStringLiteral("%1 vidéos").arg(_formatCompactNumber(*details.videoCount))));
+        }
+        if (details.publishedAt) {
+            chips.append(statisticChip(
+                QStringLiteral("created"),
+                QStringLiteral("Créée %1").arg(_formatCompactDate(*details.publishedAt))));
+        }
+    }
+    if (likes) {
+        chips.append(
+            statisticChip(QStringLiteral("likes"),
+                          QStringLiteral("%1 likes vidéo").arg(_formatCompactNumber(*likes))));
+    }
+    if (!hasChannelStatistics) {
+        chips.append(
+            statisticChip(QStringLiteral("missing"), QStringLiteral("Stats chaîne indisponibles")));
+    }
+    return chips;
+}
+
+QString VideoPlayerPageState::descriptionText() const {
+    return _displayedVideo.description.trimmed();
+}
+
+QString VideoPlayerPageState::descriptionStatistics() const {
+    const VideoItem& video = _displayedVideo;
+    QStringList parts;
+    if (video.viewCount) {
+        parts << QStringLiteral("%1 vues").arg(_formatCompactNumber(*video.viewCount));
+    }
+    if (video.likeCount) {
+        parts << QStringLiteral("%1 likes").arg(_formatCompactNumber(*video.likeCount));
+    }
+    if (video.commentCount) {
+        parts << QStringLiteral("%1 commentaires").arg(_formatCompactNumber(*video.commentCount));
+    }
+    if (video.uploadDate) {
+        parts << _formatCompactDate(*video.uploadDate);
+    }
+    return parts.join(QStringLiteral(" • "));
+}
+
+bool VideoPlayerPageState::descriptionExpandable() const {
+    return descriptionText().size() > descriptionPreviewLength;
+}
+
+void VideoPlayerPageState::toggleDescription() {
+    _descriptionExpanded = !_descriptionExpanded;
+    emit descriptionExpandedChanged();
+}
+
+QString VideoPlayerPageState::_formatCompactNumber(qint64 n) {
+    return compactCount(n);
+}
+
+QString VideoPlayerPageState::_formatCompactDate(const QDateTime& date) {
+    return shortDateText(date);
+}
+
+} // namespace mirelo
