@@ -74,6 +74,7 @@ void VideoPlayerPageState::start() {
     _player = std::make_unique<MediaPlayer>(_services.player);
     connect(_player.get(), &MediaPlayer::positionChanged, this,
             &VideoPlayerPageState::_onPositionChanged);
+    emit playerChanged();
     BackgroundPlaybackService::instance().attachPlayer();
     _services.interests->ensureLoaded();
     _loadSponsorSegments();

@@ -34,7 +34,7 @@ class VideoPlayerPageState : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QVariantMap video READ videoRecord WRITE setVideoRecord NOTIFY videoChanged)
-    Q_PROPERTY(mirelo::MediaPlayer* player READ player CONSTANT)
+    Q_PROPERTY(mirelo::MediaPlayer* player READ player NOTIFY playerChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isRestoringPosition READ isRestoringPosition NOTIFY isRestoringPositionChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
@@ -139,6 +139,8 @@ public:
 
 signals:
     void videoChanged();
+    // Once, when the page starts: its video view binds to the player only from then on.
+    void playerChanged();
     void isLoadingChanged();
     void isRestoringPositionChanged();
     void errorMessageChanged();
