@@ -63,9 +63,10 @@ void watchLog(QtMsgType type, const QMessageLogContext&, const QString& text) {
 }
 
 struct Timings {
-    double firstFrame = 0; // from opening to the first 360p picture drawn
-    double hdFrame =
-        0; // from "buffer enough" (ours) or the HD opening (floor) to the first HD picture
+    // From opening to the first 360p picture drawn.
+    double firstFrame = 0;
+    // From "buffer enough" (the page) or the HD opening (the others) to the first HD picture.
+    double hdFrame = 0;
 };
 
 // What the page opened for HD, read back from its engine, for the floor to open the same.
@@ -107,6 +108,24 @@ bool waitFor(const std::function<bool()>& done, int limitMs = 60000) {
     return QTest::qWaitFor(done, limitMs);
 }
 
+// An HD picture only counts with the audio file playing beside it.
+bool playsExternalAudio(mpv_handle* engine) {
+    return waitFor(
+        [engine] {
+            const int tracks = engineText(engine, "track-list/count").toInt();
+            for (int n = 0; n < tracks; ++n) {
+                const QByteArray track = "track-list/" + QByteArray::number(n);
+                if (engineText(engine, track + "/type") == QStringLiteral("audio") &&
+                    engineText(engine, track + "/external") == QStringLiteral("yes") &&
+                    engineText(engine, track + "/selected") == QStringLiteral("yes")) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        5000);
+}
+
 // The page made the way the application makes it, from its video, in the window.
 std::optional<Timings> runPage(QQmlEngine& engine, QQuickWindow& window, const VideoItem& video,
                                QRectF& viewArea, HdAddresses& hd,
@@ -146,6 +165,10 @@ std::optional<Timings> runPage(QQmlEngine& engine, QQuickWindow& window, const V
         std::fprintf(stderr, "the page did not reach its HD picture\n");
         return std::nullopt;
     }
+    if (!playsExternalAudio(player->engine()->get())) {
+        std::fprintf(stderr, "the page plays HD without its audio file\n");
+        return std::nullopt;
+    }
     viewArea = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
     hd = hdAddressesOf(*player);
     player->pause();
@@ -183,6 +206,10 @@ std::optional<Timings> runFloor(QQuickWindow& window, const QString& muxed, cons
         std::fprintf(stderr, "the floor drew no HD picture\n");
         return std::nullopt;
     }
+    if (!playsExternalAudio(view.engine())) {
+        std::fprintf(stderr, "the floor plays HD without the audio file\n");
+        return std::nullopt;
+    }
     return Timings{*firstFrame - opened, *hdFrame - *hdOpened};
 }
 
@@ -217,10 +244,14 @@ std::optional<Timings> runPlayerAlone(QQuickWindow& window, const QString& muxed
     hdOpened = nowMs();
     player.open(
         MediaOpenRequest{hd.video, {}, std::chrono::milliseconds(marks.switchPositionMs), true});
-    player.addExternalAudioTrack(QUrl::fromLocalFile(hd.audio).toString(), QStringLiteral("audio"));
+    player.addExternalAudioTrack(hd.audio, QStringLiteral("audio"));
     player.play();
     if (!waitFor([&] { return hdFrame.has_value(); })) {
         std::fprintf(stderr, "the player alone drew no HD picture\n");
+        return std::nullopt;
+    }
+    if (!playsExternalAudio(player.engine()->get())) {
+        std::fprintf(stderr, "the player alone plays HD without the audio file\n");
         return std::nullopt;
     }
     return Timings{*firstFrame - opened, *hdFrame - *hdOpened};
