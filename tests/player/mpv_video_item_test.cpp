@@ -89,6 +89,37 @@ TEST(MpvVideoItem, DrawsThePlayersVideoInAWindow) {
     EXPECT_GT(inGradient.green(), 150);
 }
 
+// Each new picture drawn is reported once; a view with nothing open, or repainting a paused
+// picture, reports none.
+TEST(MpvVideoItem, ReportsEachNewPictureItDraws) {
+    VideoWindow view;
+    ASSERT_TRUE(view.window);
+    MediaPlayer player(silentTuning());
+    view.video()->setPlayer(&player);
+    int drawn = 0;
+    QObject::connect(view.video(), &MpvVideoItem::frameRendered, [&drawn] { ++drawn; });
+    view.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.window.get()));
+    view.video()->update();
+    QTest::qWait(200);
+    EXPECT_EQ(drawn, 0);
+
+    player.open(TestMedia::files().videoWithAudio);
+    ASSERT_TRUE(waitPlayingPast(player, 1000ms)) << player.lastError().toStdString();
+    QTest::qWait(100);
+    // The media has 25 pictures a second: more than one means every picture, not the first.
+    EXPECT_GT(drawn, 1);
+
+    player.pause();
+    ASSERT_TRUE(QCoro::waitFor(player.waitForState(
+        [](MediaPlayer::State state) { return state == MediaPlayer::State::paused; }, 5s)));
+    QTest::qWait(200);
+    drawn = 0;
+    view.video()->update();
+    QTest::qWait(300);
+    EXPECT_EQ(drawn, 0);
+}
+
 // A view that never gets drawn (no window here) must not hold the opening back for good.
 TEST(MpvVideoItem, OpeningGoesOnWithoutAViewThatNeverDraws) {
     MediaPlayerTuning tuning = silentTuning();

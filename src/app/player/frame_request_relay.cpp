@@ -1,7 +1,9 @@
 #include "player/frame_request_relay.h"
 
+#include "player/media_player.h"
+#include "player/mpv_video_item.h"
+
 #include <QMetaObject>
-#include <QQuickItem>
 
 namespace mirelo {
 
@@ -10,6 +12,13 @@ void FrameRequestRelay::requestFrame() {
     if (_item) {
         // Queued: events still pending when the item is destroyed are dropped with it.
         QMetaObject::invokeMethod(_item, &QQuickItem::update, Qt::QueuedConnection);
+    }
+}
+
+void FrameRequestRelay::frameDrawn() {
+    const std::lock_guard guard(_lock);
+    if (_item) {
+        QMetaObject::invokeMethod(_item, &MpvVideoItem::frameRendered, Qt::QueuedConnection);
     }
 }
 

@@ -2,17 +2,19 @@
 
 #include <mutex>
 
-class QQuickItem;
-
 namespace mirelo {
 
-// Passes the engine's "a new frame is ready" calls, made on its own threads, to an item that
-// may be destroyed at any time: the item unregisters itself before it goes.
+class MpvVideoItem;
+
+// Passes the engine's "a new frame is ready" calls, made on its own threads, and the renderer's
+// "a new frame was drawn" news to an item that may be destroyed at any time: the item
+// unregisters itself before it goes.
 class FrameRequestRelay {
 public:
-    explicit FrameRequestRelay(QQuickItem* item) : _item(item) {}
+    explicit FrameRequestRelay(MpvVideoItem* item) : _item(item) {}
 
     void requestFrame();
+    void frameDrawn();
     void forgetItem();
 
     // The shape libmpv calls back with.
@@ -22,7 +24,7 @@ public:
 
 private:
     std::mutex _lock;
-    QQuickItem* _item;
+    MpvVideoItem* _item;
 };
 
 } // namespace mirelo

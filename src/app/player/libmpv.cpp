@@ -45,6 +45,7 @@ std::optional<Libmpv> loadFunctions() {
         resolve(library, api.render_context_create, "mpv_render_context_create") &&
         resolve(library, api.render_context_free, "mpv_render_context_free") &&
         resolve(library, api.render_context_render, "mpv_render_context_render") &&
+        resolve(library, api.render_context_get_info, "mpv_render_context_get_info") &&
         resolve(library, api.render_context_set_update_callback,
                 "mpv_render_context_set_update_callback");
     if (!complete) {

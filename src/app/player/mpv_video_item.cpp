@@ -59,8 +59,12 @@ public:
             {MPV_RENDER_PARAM_FLIP_Y, &flipY},
             {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &waitForFrameTime},
             {MPV_RENDER_PARAM_INVALID, nullptr}};
+        const bool newPicture = nextFrameIsNew();
         libmpv().render_context_render(_context, parameters);
         QQuickOpenGLUtils::resetOpenGLState();
+        if (newPicture) {
+            _frameRequests->frameDrawn();
+        }
     }
 
 private:
@@ -83,6 +87,16 @@ private:
                                                     _frameRequests.get());
         _engine->setRenderContext(true);
         QMetaObject::invokeMethod(&player, &MediaPlayer::videoOutputReady, Qt::QueuedConnection);
+    }
+
+    bool nextFrameIsNew() const {
+        mpv_render_frame_info next{};
+        const mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next};
+        if (libmpv().render_context_get_info(_context, query) < 0) {
+            return false;
+        }
+        return (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
+               !(next.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT));
     }
 
     // The render context goes before the engine: dropping the engine may end it here when the

@@ -31,6 +31,9 @@ public:
 
 signals:
     void playerChanged();
+    // A new picture of the video was drawn into the view (not a redraw of the last one), on the
+    // item's thread shortly after the render thread drew it.
+    void frameRendered();
 
 private:
     QPointer<MediaPlayer> _player;

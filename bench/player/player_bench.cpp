@@ -1,0 +1,361 @@
+// The player page against plain libmpv, everything on 127.0.0.1: from opening the page to the
+// first picture of the 360p stream drawn, and from "buffer enough" to the first HD picture drawn;
+// the floor opens the same two addresses with libmpv's client and render API alone.
+#include "mpv_floor_view.h"
+#include "player/media_player.h"
+#include "player/mpv_handle.h"
+#include "player/mpv_video_item.h"
+#include "screens/player_page_fixture.h"
+#include "screens/video_player_page/video_player_page_services.h"
+#include "startup.h"
+
+#include <mpv/client.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+using namespace mirelo;
+using namespace mirelo::test;
+
+namespace {
+
+QElapsedTimer benchClock;
+
+double nowMs() {
+    return benchClock.nsecsElapsed() / 1e6;
+}
+
+// When the page wrote the lines that mark its HD upgrade.
+struct UpgradeMarks {
+    std::optional<double> bufferEnough;
+    std::optional<double> switched;
+    qint64 switchPositionMs = 0;
+    bool confirmed = false;
+    bool failed = false;
+};
+UpgradeMarks marks;
+
+void watchLog(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    const QString tag = QStringLiteral("[HD-WINDOWS][17.19] ");
+    if (text.contains(tag + QStringLiteral("buffer suffisant"))) {
+        marks.bufferEnough = nowMs();
+    } else if (text.contains(tag + QStringLiteral("bascule vers HD bufferisée à "))) {
+        marks.switched = nowMs();
+        marks.switchPositionMs =
+            text.section(QStringLiteral("à "), 1).section(' ', 0, 0).toLongLong();
+    } else if (text.contains(tag + QStringLiteral("HD progressive confirmée"))) {
+        marks.confirmed = true;
+    } else if (text.contains(tag + QStringLiteral("HD progressive échouée"))) {
+        marks.failed = true;
+    }
+    if (type != QtDebugMsg || qEnvironmentVariableIsSet("PLAYER_BENCH_VERBOSE")) {
+        std::fprintf(stderr, "%9.1f ms  %s\n", nowMs(), qPrintable(text));
+    }
+}
+
+struct Timings {
+    // From opening to the first 360p picture drawn.
+    double firstFrame = 0;
+    // From "buffer enough" (the page) or the HD opening (the others) to the first HD picture.
+    double hdFrame = 0;
+};
+
+// What the page opened for HD, read back from its engine, for the floor to open the same.
+struct HdAddresses {
+    QString video;
+    QString audio;
+    double startSeconds = 0;
+};
+
+QString engineText(mpv_handle* engine, const QByteArray& property) {
+    char* value = mpv_get_property_string(engine, property.constData());
+    const QString text = QString::fromUtf8(value);
+    mpv_free(value);
+    return text;
+}
+
+// The height of the pictures the engine's video output is set up for: nothing of the 360p
+// stream can be drawn once it says 720, as the output is set up again for the new media before
+// its first picture.
+int outputHeight(mpv_handle* engine) {
+    return engineText(engine, "video-out-params/h").toInt();
+}
+
+HdAddresses hdAddressesOf(MediaPlayer& player) {
+    mpv_handle* engine = player.engine()->get();
+    HdAddresses addresses{engineText(engine, "path"), {}, marks.switchPositionMs / 1000.0};
+    const int tracks = engineText(engine, "track-list/count").toInt();
+    for (int n = 0; n < tracks; ++n) {
+        const QByteArray track = "track-list/" + QByteArray::number(n);
+        if (engineText(engine, track + "/type") == QStringLiteral("audio")) {
+            const QString file = engineText(engine, track + "/external-filename");
+            addresses.audio = file.isEmpty() ? addresses.audio : file;
+        }
+    }
+    return addresses;
+}
+
+bool waitFor(const std::function<bool()>& done, int limitMs = 60000) {
+    return QTest::qWaitFor(done, limitMs);
+}
+
+// An HD picture only counts with the audio file playing beside it.
+bool playsExternalAudio(mpv_handle* engine) {
+    return waitFor(
+        [engine] {
+            const int tracks = engineText(engine, "track-list/count").toInt();
+            for (int n = 0; n < tracks; ++n) {
+                const QByteArray track = "track-list/" + QByteArray::number(n);
+                if (engineText(engine, track + "/type") == QStringLiteral("audio") &&
+                    engineText(engine, track + "/external") == QStringLiteral("yes") &&
+                    engineText(engine, track + "/selected") == QStringLiteral("yes")) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        5000);
+}
+
+// The page made the way the application makes it, from its video, in the window.
+std::optional<Timings> runPage(QQmlEngine& engine, QQuickWindow& window, const VideoItem& video,
+                               QRectF& viewArea, HdAddresses& hd,
+                               std::unique_ptr<QQuickItem>& page) {
+    marks = {};
+    QQmlComponent component(&engine);
+    component.setData("import Mirelo\nVideoPlayerPage {}", QUrl());
+    const double opened = nowMs();
+    qDebug("opening the page");
+    page.reset(qobject_cast<QQuickItem*>(
+        component.createWithInitialProperties({{"video", video.toVariantMap()}})));
+    if (!page) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return std::nullopt;
+    }
+    page->setParentItem(window.contentItem());
+    page->setSize(window.size());
+    auto* view = page->findChild<MpvVideoItem*>(QStringLiteral("videoView"));
+    MediaPlayer* player =
+        qobject_cast<VideoPlayerPageState*>(page->property("pageState").value<QObject*>())
+            ->player();
+
+    std::optional<double> firstFrame;
+    std::optional<double> hdFrame;
+    QObject::connect(view, &MpvVideoItem::frameRendered, view, [&] {
+        const double now = nowMs();
+        if (!firstFrame) {
+            qDebug("first picture of the page");
+        }
+        firstFrame = firstFrame.value_or(now);
+        if (marks.switched && !hdFrame && outputHeight(player->engine()->get()) == 720) {
+            hdFrame = now;
+        }
+    });
+    if (!waitFor([&] { return (hdFrame && marks.confirmed) || marks.failed; }) ||
+        !marks.bufferEnough || !hdFrame) {
+        std::fprintf(stderr, "the page did not reach its HD picture\n");
+        return std::nullopt;
+    }
+    if (!playsExternalAudio(player->engine()->get())) {
+        std::fprintf(stderr, "the page plays HD without its audio file\n");
+        return std::nullopt;
+    }
+    viewArea = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+    hd = hdAddressesOf(*player);
+    player->pause();
+    page->setVisible(false);
+    return Timings{*firstFrame - opened, *hdFrame - *marks.bufferEnough};
+}
+
+// The same two openings with plain libmpv, in a bare view of the page's video size.
+std::optional<Timings> runFloor(QQuickWindow& window, const QString& muxed, const QRectF& viewArea,
+                                const HdAddresses& hd) {
+    const double opened = nowMs();
+    bench::MpvFloorView view(window.contentItem());
+    view.setPosition(viewArea.topLeft());
+    view.setSize(viewArea.size());
+    std::optional<double> firstFrame;
+    std::optional<double> hdFrame;
+    std::optional<double> hdOpened;
+    QObject::connect(&view, &bench::MpvFloorView::frameRendered, &view, [&] {
+        const double now = nowMs();
+        firstFrame = firstFrame.value_or(now);
+        if (hdOpened && !hdFrame && outputHeight(view.engine()) == 720) {
+            hdFrame = now;
+        }
+    });
+    view.open(muxed);
+    if (!waitFor([&] { return firstFrame.has_value(); })) {
+        std::fprintf(stderr, "the floor drew no 360p picture\n");
+        return std::nullopt;
+    }
+    // Playing a while first, as the page does before its switch.
+    QTest::qWait(1000);
+    hdOpened = nowMs();
+    view.open(hd.video, hd.startSeconds, hd.audio);
+    if (!waitFor([&] { return hdFrame.has_value(); })) {
+        std::fprintf(stderr, "the floor drew no HD picture\n");
+        return std::nullopt;
+    }
+    if (!playsExternalAudio(view.engine())) {
+        std::fprintf(stderr, "the floor plays HD without the audio file\n");
+        return std::nullopt;
+    }
+    return Timings{*firstFrame - opened, *hdFrame - *hdOpened};
+}
+
+// The application's player and video view without the page, opening as the page does: tells
+// the page's own cost from the player's.
+std::optional<Timings> runPlayerAlone(QQuickWindow& window, const QString& muxed,
+                                      const QRectF& viewArea, const HdAddresses& hd) {
+    const double opened = nowMs();
+    MediaPlayerTuning tuning;
+    tuning.audioOutput = QStringLiteral("null");
+    MediaPlayer player(tuning);
+    MpvVideoItem view(window.contentItem());
+    view.setPosition(viewArea.topLeft());
+    view.setSize(viewArea.size());
+    view.setPlayer(&player);
+    std::optional<double> firstFrame;
+    std::optional<double> hdFrame;
+    std::optional<double> hdOpened;
+    QObject::connect(&view, &MpvVideoItem::frameRendered, &view, [&] {
+        const double now = nowMs();
+        firstFrame = firstFrame.value_or(now);
+        if (hdOpened && !hdFrame && outputHeight(player.engine()->get()) == 720) {
+            hdFrame = now;
+        }
+    });
+    player.open(muxed);
+    if (!waitFor([&] { return firstFrame.has_value(); })) {
+        std::fprintf(stderr, "the player alone drew no 360p picture\n");
+        return std::nullopt;
+    }
+    QTest::qWait(1000);
+    hdOpened = nowMs();
+    player.open(
+        MediaOpenRequest{hd.video, {}, std::chrono::milliseconds(marks.switchPositionMs), true});
+    player.addExternalAudioTrack(hd.audio, QStringLiteral("audio"));
+    player.play();
+    if (!waitFor([&] { return hdFrame.has_value(); })) {
+        std::fprintf(stderr, "the player alone drew no HD picture\n");
+        return std::nullopt;
+    }
+    if (!playsExternalAudio(player.engine()->get())) {
+        std::fprintf(stderr, "the player alone plays HD without the audio file\n");
+        return std::nullopt;
+    }
+    return Timings{*firstFrame - opened, *hdFrame - *hdOpened};
+}
+
+// Each side starts after this long without another opening: an engine closing or a page
+// going away next to an opening slows it down by tens to hundreds of milliseconds.
+constexpr int quietMs = 500;
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+    prepareProcess();
+    QGuiApplication application(argc, argv);
+    benchClock.start();
+    qInstallMessageHandler(&watchLog);
+
+    PlayerPageFixture fixture;
+    setScreenPlayerPageServices([&fixture] { return fixture.services(); });
+    initializeServices();
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQuickWindow window;
+    window.resize(1280, 800);
+    window.setColor(Qt::black);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        return 1;
+    }
+    const QString muxed = fixture.media.address("/muxed.mp4");
+
+    const QStringList sides{QStringLiteral("page"), QStringLiteral("player alone"),
+                            QStringLiteral("libmpv")};
+    QList<QList<Timings>> samples(sides.size());
+    // Run 0 warms up (QML compiled, shaders built, files in the page cache) and is not counted.
+    for (int run = 0; run <= runs; ++run) {
+        const VideoItem video =
+            fixture.video(QStringLiteral("benchRun%1").arg(run, 3, 10, QLatin1Char('0')));
+        QRectF viewArea;
+        HdAddresses hd;
+        std::unique_ptr<QQuickItem> page;
+        const std::optional<Timings> ours = runPage(engine, window, video, viewArea, hd, page);
+        if (!ours) {
+            return 1;
+        }
+        // The page stays paused and hidden meanwhile: its range server serves the HD video.
+        const bool floorFirst = run % 2 == 0;
+        std::optional<Timings> floor;
+        std::optional<Timings> alone;
+        for (int turn = 0; turn < 2; ++turn) {
+            QTest::qWait(quietMs);
+            if ((turn == 0) == floorFirst) {
+                floor = runFloor(window, muxed, viewArea, hd);
+            } else {
+                alone = runPlayerAlone(window, muxed, viewArea, hd);
+            }
+        }
+        if (!floor || !alone) {
+            return 1;
+        }
+        page.reset();
+        QTest::qWait(quietMs);
+        const Timings results[] = {*ours, *alone, *floor};
+        std::printf("run %2d%s:", run, run == 0 ? " (warm-up)" : "");
+        for (int side = 0; side < sides.size(); ++side) {
+            std::printf("  %s %6.1f / %6.1f ms", qPrintable(sides[side]), results[side].firstFrame,
+                        results[side].hdFrame);
+            if (run > 0) {
+                samples[side].append(results[side]);
+            }
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    const auto medianOf = [&](int side, double Timings::*measure) {
+        QList<double> values;
+        for (const Timings& timings : samples[side]) {
+            values.append(timings.*measure);
+        }
+        return median(values);
+    };
+    std::printf("medians of %d runs (ratio to libmpv; goal: at most 1.2 x libmpv + 50 ms)\n", runs);
+    const std::pair<const char*, double Timings::*> measures[] = {
+        {"(A) opening to first 360p picture", &Timings::firstFrame},
+        {"(B) buffer enough (page) or HD opening to first HD picture", &Timings::hdFrame}};
+    for (const auto& [what, measure] : measures) {
+        const double floor = medianOf(2, measure);
+        std::printf("%s: goal %.1f ms\n", what, 1.2 * floor + 50);
+        for (int side = 0; side < sides.size(); ++side) {
+            const double value = medianOf(side, measure);
+            std::printf("  %-12s %7.1f ms  %5.2f x%s\n", qPrintable(sides[side]), value,
+                        value / floor,
+                        side == 0 ? (value <= 1.2 * floor + 50 ? "  met" : "  not met") : "");
+        }
+    }
+    return 0;
+}
