@@ -66,11 +66,19 @@ Rectangle {
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
             }
+            QuickButtonsRow {
+                Layout.fillWidth: true
+                pageState: pageState
+            }
             QualityRow {
                 Layout.fillWidth: true
                 pageState: pageState
             }
             AudioTrackRow {
+                Layout.fillWidth: true
+                pageState: pageState
+            }
+            SpeedPanel {
                 Layout.fillWidth: true
                 pageState: pageState
             }
