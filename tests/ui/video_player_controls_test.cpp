@@ -70,6 +70,19 @@ protected:
         return item ? item->property("text").toString() : QString();
     }
 
+    // Scrolls the page until `name` shows, then clicks it.
+    void clickInPage(const QString& name) {
+        QQuickItem* scroll = visibleItem(*window, "playerScroll");
+        QQuickItem* target = visibleItem(*window, name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        const qreal below = sceneRect(target).bottom() - sceneRect(scroll).bottom() + 16;
+        if (below > 0) {
+            scroll->setProperty("contentY", scroll->property("contentY").toReal() + below);
+            QTest::qWait(100);
+        }
+        click(*window, target);
+    }
+
     void movePointerOver(QQuickItem* item) {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 3));
         QTest::mouseMove(window, centre.toPoint() + QPoint(1, 1));
@@ -152,6 +165,8 @@ TEST_F(VideoPlayerControlsScreen, WhileLoadingTheButtonsAndSpeedAreDisabled) {
         EXPECT_FALSE(visibleItem(*window, name)->isEnabled()) << name;
     }
     EXPECT_EQ(visibleItem(*window, "videoGestureArea"), nullptr);
+    visibleItem(*window, "playerScroll")->setProperty("contentY", 160);
+    QTest::qWait(100);
     takeScreenshot(*window, "player_loading");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isLoading(); }, 15000));
     EXPECT_TRUE(visibleItem(*window, "pictureInPictureButton")->isEnabled());
@@ -200,7 +215,8 @@ TEST_F(VideoPlayerControlsScreen, FullScreenShowsOnlyTheVideoAndTakesItsKeys) {
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(state->isVideoFullscreen());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !(window->windowStates() & Qt::WindowFullScreen); }));
-    EXPECT_LT(sceneRect(visibleItem(*window, "videoView")).height(), window->height() / 2 + 200);
+    EXPECT_EQ(sceneRect(visibleItem(*window, "videoView")),
+              sceneRect(visibleItem(*window, "videoSurface")));
     QTest::keyClick(window, Qt::Key_Left);
     QTest::qWait(300);
     EXPECT_FALSE(log.contains("[FULLSCREEN-KEYS] seek -10s")) << "no full-screen keys outside it";
@@ -220,7 +236,7 @@ TEST_F(VideoPlayerControlsScreen, PictureInPictureShrinksTheWindowAndLeavingRest
         }
         const QRect before = window->geometry();
 
-        click(*window, visibleItem(*window, "pictureInPictureButton"));
+        clickInPage("pictureInPictureButton");
         ASSERT_TRUE(state->isPictureInPicture());
         EXPECT_EQ(state->wasMaximizedBeforePip(), maximised);
         EXPECT_FALSE(window->windowStates() & Qt::WindowMaximized);
@@ -256,13 +272,14 @@ TEST_F(VideoPlayerControlsScreen, PictureInPictureShrinksTheWindowAndLeavingRest
 TEST_F(VideoPlayerControlsScreen, ClosingThePageInPictureInPictureOnlyLiftsAlwaysOnTop) {
     VideoPlayerPageState* state = openPlaying();
     ASSERT_NE(state, nullptr);
-    click(*window, visibleItem(*window, "pictureInPictureButton"));
+    clickInPage("pictureInPictureButton");
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(480, 300); }));
 
-    QMetaObject::invokeMethod(visibleItem(*window, "navigationStack"), "pop");
+    // The page's own back action, as the title bar under the small window would run it.
+    QMetaObject::invokeMethod(visibleItem(*window, "backButton"), "clicked");
     ASSERT_TRUE(stackSettlesAt(*window, 1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !visibleItem(*window, "videoPlayerPage"); }));
-    EXPECT_FALSE(window->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !(window->flags() & Qt::WindowStaysOnTopHint); }));
     QTest::qWait(200);
     EXPECT_EQ(window->size(), QSize(480, 300));
     EXPECT_EQ(visibleItem(*window, "videoWindowCover"), nullptr);

@@ -38,6 +38,12 @@ Rectangle {
         color: "black"
         z: 1000
 
+        // Nothing of the page under the cover may be reached through it.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            onWheel: wheel => wheel.accepted = true
+        }
         RoundButton {
             objectName: "leavePipButton"
             anchors.top: parent.top

@@ -74,8 +74,11 @@ void VideoPlayerPageState::_onApplicationStateChanged(Qt::ApplicationState state
     }
 }
 
-WindowManager VideoPlayerPageState::_windowManager() const {
-    return WindowManager(_videoView ? _videoView->window() : nullptr);
+WindowManager VideoPlayerPageState::_windowManager() {
+    if (_videoView && _videoView->window()) {
+        _window = _videoView->window();
+    }
+    return WindowManager(_window);
 }
 
 void VideoPlayerPageState::setVideoView(QQuickItem* view) {

@@ -277,7 +277,7 @@ private:
     void _setPictureInPicture(bool pictureInPicture);
     void _setVideoFullscreen(bool fullscreen);
     void _onApplicationStateChanged(Qt::ApplicationState state);
-    WindowManager _windowManager() const;
+    WindowManager _windowManager();
 
     bool _isPictureInPicture = false;
     std::optional<QRect> _boundsBeforePip;
@@ -287,6 +287,8 @@ private:
     QTimer _tapFeedbackTimer;
     QString _tapFeedbackIcon;
     QPointer<QQuickItem> _videoView;
+    // The video view's window, kept for the end of the page: by then the view may have gone.
+    QPointer<QWindow> _window;
     ScreenAwakeInhibitor _screenAwake;
 };
 
