@@ -284,3 +284,17 @@ TEST_F(VideoPlayerControlsScreen, ClosingThePageInPictureInPictureOnlyLiftsAlway
     EXPECT_EQ(window->size(), QSize(480, 300));
     EXPECT_EQ(visibleItem(*window, "videoWindowCover"), nullptr);
 }
+
+TEST_F(VideoPlayerControlsScreen, GoingToTheBackgroundPausesAndComingBackDoesNotResume) {
+    VideoPlayerPageState* state = openPlaying();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(state->player()->isPlaying());
+    EXPECT_TRUE(state->keepsDisplayAwake());
+
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->player()->isPlaying(); }));
+    EXPECT_FALSE(state->keepsDisplayAwake());
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QTest::qWait(500);
+    EXPECT_FALSE(state->player()->isPlaying());
+}
