@@ -203,7 +203,7 @@ TEST_F(VideoPlayerControlsScreen, FullScreenShowsOnlyTheVideoAndTakesItsKeys) {
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return sceneRect(view) == QRectF(0, 0, window->width(), window->height());
     })) << QDebug::toString(sceneRect(view)).toStdString();
-    EXPECT_TRUE(view->hasActiveFocus());
+    EXPECT_TRUE(visibleItem(*window, "videoLayers")->hasActiveFocus());
 
     QTest::keyClick(window, Qt::Key_Right);
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains("[FULLSCREEN-KEYS] seek +10s"); }));
@@ -297,4 +297,27 @@ TEST_F(VideoPlayerControlsScreen, GoingToTheBackgroundPausesAndComingBackDoesNot
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     QTest::qWait(500);
     EXPECT_FALSE(state->player()->isPlaying());
+}
+
+TEST_F(VideoPlayerControlsScreen, AfterAFailureInFullScreenSpaceDoesNothingAndEscapeLeaves) {
+    VideoPlayerPageState* state = openPlaying();
+    ASSERT_NE(state, nullptr);
+    movePointerOver(visibleItem(*window, "videoSurface"));
+    click(*window, visibleItem(*window, "fullscreenButton"));
+    ASSERT_TRUE(state->isVideoFullscreen());
+
+    serveMuxedStream(FakeAnswer::json("{}", 500));
+    scriptExtraction({{"exitCode", 1}});
+    state->retry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "failurePanel"); }, 15000));
+    EXPECT_EQ(sceneRect(visibleItem(*window, "failurePanel")).center(),
+              QPointF(window->width() / 2.0, window->height() / 2.0));
+    QTest::qWait(200);
+    takeScreenshot(*window, "player_fullscreen_failed");
+
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(state->tapFeedbackIcon(), "");
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(state->isVideoFullscreen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !(window->windowStates() & Qt::WindowFullScreen); }));
 }

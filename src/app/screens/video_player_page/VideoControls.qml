@@ -166,6 +166,8 @@ Item {
             }
             IconButton {
                 objectName: "fullscreenButton"
+                // The small always-on-top window has no full screen of its own.
+                visible: !controls.pageState.isPictureInPicture
                 glyph: controls.pageState.isVideoFullscreen ? "\ue5d1" : "\ue5d0"
                 iconColor: "white"
                 implicitWidth: 40

@@ -25,7 +25,7 @@ Rectangle {
     Binding {
         target: surface.pageState
         property: "videoView"
-        value: videoView
+        value: layers
     }
 
     Rectangle {
@@ -64,21 +64,24 @@ Rectangle {
         }
     }
 
-    Item {
+    // Takes the video's keys, also when a failed load has hidden the video itself: Escape must
+    // still leave full screen then.
+    FocusScope {
         id: layers
 
+        objectName: "videoLayers"
         parent: surface.detached ? windowCover : surface
         anchors.fill: parent
+        Keys.onPressed: event => {
+            event.accepted = surface.pageState.handleVideoKey(event.key);
+        }
 
-        FocusScope {
+        Item {
             id: videoView
 
             objectName: "videoView"
             anchors.fill: parent
             visible: !surface.failed
-            Keys.onPressed: event => {
-                event.accepted = surface.pageState.handleVideoKey(event.key);
-            }
 
             MpvVideoItem {
                 anchors.fill: parent
