@@ -4,7 +4,7 @@
 
 #include <QDBusConnection>
 #include <QSignalSpy>
-#include <QTest>
+#include <QThread>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -158,7 +158,9 @@ TEST_F(VideoPlayerPageControlsTest, ANewFeedbackReplacesTheIconAndRestartsItsHal
     auto page = pausedAt(1s);
     QSignalSpy changes(page.get(), &VideoPlayerPageState::tapFeedbackIconChanged);
     page->_showTapFeedback("play");
-    QTest::qWait(300);
+    // Time passes without the event loop, so that the first half second cannot end meanwhile.
+    QThread::msleep(300);
+    EXPECT_LT(page->tapFeedbackTimer().remainingTime(), 250);
     EXPECT_EQ(page->tapFeedbackIcon(), "play");
     page->_showTapFeedback("pause");
     EXPECT_EQ(page->tapFeedbackIcon(), "pause");

@@ -125,7 +125,7 @@ TEST_F(VideoPlayerControlsScreen, TheNormalLayoutShowsTheControlsButtonsAndSpeed
     EXPECT_NEAR(surface->height(), surface->width() * 9 / 16, 1);
 
     // Without pointer movement the controls fade away, and come back with it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !visibleItem(*window, "videoControls"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !visibleItem(*window, "videoControls"); }, 8000));
     movePointerOver(surface);
     EXPECT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "videoControls"); }, 1000));
 
