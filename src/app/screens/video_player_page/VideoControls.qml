@@ -109,6 +109,7 @@ Item {
 
             IconButton {
                 objectName: "previousButton"
+                // A page plays one video: going back means its start.
                 glyph: "\ue045"
                 iconColor: "white"
                 implicitWidth: 40
