@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Mirelo
 
-// The screen that plays one video: the video surface, then the stream's quality and audio
-// choices and what the stream currently is.
+// The screen that plays one video: the video surface, then the video's details, the quick
+// buttons, the quality, audio and speed choices, the favourite button and what the stream is.
 Rectangle {
     id: page
 
@@ -84,11 +84,19 @@ Rectangle {
                 Layout.fillWidth: true
                 pageState: pageState
             }
+            QuickButtonsRow {
+                Layout.fillWidth: true
+                pageState: pageState
+            }
             QualityRow {
                 Layout.fillWidth: true
                 pageState: pageState
             }
             AudioTrackRow {
+                Layout.fillWidth: true
+                pageState: pageState
+            }
+            SpeedPanel {
                 Layout.fillWidth: true
                 pageState: pageState
             }

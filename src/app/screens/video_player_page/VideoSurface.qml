@@ -4,8 +4,10 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Mirelo
 
-// The black area the video is drawn in, with the loading overlay over it and, after a failed
-// load, the panel that offers to try again.
+// The black area the video is drawn in. Layers from the bottom: the video with its desktop
+// controls, the loading overlay, the click area that plays and pauses, the flash of the last
+// action, and after a failed load the panel that offers to try again. In full screen and in
+// picture-in-picture the layers leave the page for a black cover over the whole window.
 Rectangle {
     id: surface
 
@@ -13,97 +15,218 @@ Rectangle {
     property string thumbnailUrl
 
     readonly property bool failed: pageState.errorMessage !== ""
+    readonly property bool compact: pageState.isPictureInPicture
+    readonly property bool detached: pageState.isVideoFullscreen || pageState.isPictureInPicture
 
     objectName: "videoSurface"
     color: "black"
     clip: true
 
-    MpvVideoItem {
-        objectName: "videoView"
-        anchors.fill: parent
-        visible: !surface.failed
-        player: surface.pageState.player
+    Binding {
+        target: surface.pageState
+        property: "videoView"
+        value: layers
     }
 
-    Item {
-        objectName: "loadingOverlay"
+    Rectangle {
+        id: windowCover
+
+        objectName: "videoWindowCover"
+        parent: surface.Window.contentItem
         anchors.fill: parent
-        visible: surface.pageState.isLoading
+        visible: surface.detached
+        color: "black"
+        z: 1000
 
-        Image {
+        // Nothing of the page under the cover may be reached through it.
+        MouseArea {
             anchors.fill: parent
-            source: surface.thumbnailUrl
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
+            acceptedButtons: Qt.AllButtons
+            onWheel: wheel => wheel.accepted = true
         }
-        Rectangle {
-            anchors.fill: parent
-            color: Qt.rgba(0, 0, 0, 0.54)
-        }
-        Column {
-            anchors.centerIn: parent
-            spacing: 14
-
-            BusyIndicator {
-                anchors.horizontalCenter: parent.horizontalCenter
-                running: surface.pageState.isLoading
-                Material.accent: "white"
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                visible: surface.pageState.isRestoringPosition
-                text: "Reprise de la lecture…"
+        RoundButton {
+            objectName: "leavePipButton"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 8
+            z: 1
+            visible: surface.compact
+            Material.background: Qt.rgba(0, 0, 0, 0.7)
+            ToolTip.text: "Quitter le mode PiP"
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            contentItem: MaterialIcon {
+                text: "\uf1cf"
+                size: 22
                 color: "white"
-                font.pixelSize: 15
             }
+            onClicked: surface.pageState.togglePictureInPicture()
         }
     }
 
-    ColumnLayout {
-        objectName: "failurePanel"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 520)
-        visible: surface.failed
-        spacing: 14
+    // Takes the video's keys, also when a failed load has hidden the video itself: Escape must
+    // still leave full screen then.
+    FocusScope {
+        id: layers
 
-        MaterialIcon {
-            Layout.alignment: Qt.AlignHCenter
-            text: "\ue000"
-            size: 42
-            color: MireloApp.theme.error
+        objectName: "videoLayers"
+        parent: surface.detached ? windowCover : surface
+        anchors.fill: parent
+        Keys.onPressed: event => {
+            event.accepted = surface.pageState.handleVideoKey(event.key);
         }
-        Text {
-            Layout.fillWidth: true
-            text: surface.pageState.errorMessage
-            color: "white"
-            font.pixelSize: 15
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-        }
-        Button {
-            objectName: "retryButton"
-            Layout.alignment: Qt.AlignHCenter
-            highlighted: true
-            text: "Réessayer"
-            leftPadding: 20
-            rightPadding: 20
-            contentItem: Row {
-                spacing: 8
 
-                MaterialIcon {
-                    text: "\ue5d5"
-                    size: 18
-                    color: MireloApp.theme.onPrimary
+        Item {
+            id: videoView
+
+            objectName: "videoView"
+            anchors.fill: parent
+            visible: !surface.failed
+
+            MpvVideoItem {
+                anchors.fill: parent
+                player: surface.pageState.player
+            }
+            HoverHandler {
+                onPointChanged: controls.reveal()
+            }
+            VideoControls {
+                id: controls
+
+                anchors.fill: parent
+                pageState: surface.pageState
+            }
+        }
+
+        Item {
+            objectName: "loadingOverlay"
+            anchors.fill: parent
+            visible: surface.pageState.isLoading
+
+            Image {
+                anchors.fill: parent
+                source: surface.thumbnailUrl
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+            }
+            Rectangle {
+                anchors.fill: parent
+                color: Qt.rgba(0, 0, 0, 0.54)
+            }
+            Column {
+                anchors.centerIn: parent
+                spacing: 14
+
+                BusyIndicator {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    running: surface.pageState.isLoading
+                    Material.accent: "white"
                 }
                 Text {
-                    text: "Réessayer"
-                    color: MireloApp.theme.onPrimary
-                    font.pixelSize: 14
-                    font.weight: Font.Medium
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: surface.pageState.isRestoringPosition
+                    text: "Reprise de la lecture…"
+                    color: "white"
+                    font.pixelSize: 15
                 }
             }
-            onClicked: surface.pageState.retry()
+        }
+
+        // Leaves the bottom bar of the controls and the edges of the seek bar to them.
+        MouseArea {
+            objectName: "videoGestureArea"
+            anchors.fill: parent
+            anchors.leftMargin: surface.compact ? 0 : 30
+            anchors.rightMargin: surface.compact ? 0 : 30
+            anchors.topMargin: surface.compact ? 0 : 18
+            anchors.bottomMargin: surface.compact ? 0 : 64
+            visible: !surface.pageState.isLoading && !surface.failed
+            hoverEnabled: true
+            onPositionChanged: controls.reveal()
+            // A click counts once it is sure not to be the first half of a double click,
+            // which does nothing.
+            onClicked: singleClick.restart()
+            onDoubleClicked: singleClick.stop()
+
+            Timer {
+                id: singleClick
+
+                interval: Qt.styleHints.mouseDoubleClickInterval
+                onTriggered: surface.pageState.videoClicked()
+            }
+        }
+
+        Rectangle {
+            objectName: "tapFeedback"
+            anchors.centerIn: parent
+            width: 72
+            height: 72
+            radius: 36
+            visible: surface.pageState.tapFeedbackIcon !== ""
+            color: Qt.rgba(0, 0, 0, 0.54)
+
+            MaterialIcon {
+                anchors.centerIn: parent
+                size: 42
+                color: "white"
+                text: ({
+                        play: "\ue037",
+                        pause: "\ue034",
+                        replay10: "\ue059",
+                        forward10: "\ue056",
+                        volumeUp: "\ue050",
+                        volumeDown: "\ue04d",
+                        volumeOff: "\ue04f"
+                    })[surface.pageState.tapFeedbackIcon] ?? ""
+            }
+        }
+
+        ColumnLayout {
+            objectName: "failurePanel"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 520)
+            visible: surface.failed
+            spacing: 14
+
+            MaterialIcon {
+                Layout.alignment: Qt.AlignHCenter
+                text: "\ue000"
+                size: 42
+                color: MireloApp.theme.error
+            }
+            Text {
+                Layout.fillWidth: true
+                text: surface.pageState.errorMessage
+                color: "white"
+                font.pixelSize: 15
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            Button {
+                objectName: "retryButton"
+                Layout.alignment: Qt.AlignHCenter
+                highlighted: true
+                text: "Réessayer"
+                leftPadding: 20
+                rightPadding: 20
+                contentItem: Row {
+                    spacing: 8
+
+                    MaterialIcon {
+                        text: "\ue5d5"
+                        size: 18
+                        color: MireloApp.theme.onPrimary
+                    }
+                    Text {
+                        text: "Réessayer"
+                        color: MireloApp.theme.onPrimary
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+                onClicked: surface.pageState.retry()
+            }
         }
     }
 }

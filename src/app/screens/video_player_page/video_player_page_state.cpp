@@ -75,6 +75,7 @@ void VideoPlayerPageState::start() {
     _started = true;
     connect(_player.get(), &MediaPlayer::positionChanged, this,
             &VideoPlayerPageState::_onPositionChanged);
+    _startControls();
     BackgroundPlaybackService::instance().attachPlayer();
     _services.interests->ensureLoaded();
     _startDetails();
@@ -93,6 +94,7 @@ void VideoPlayerPageState::_end() {
     }
     _ended = true;
     disconnect(_player.get(), nullptr, this, nullptr);
+    _endControls();
     if (!_isRestoringPosition && _position >= minimumStoredResume) {
         _savePosition(_position);
     }

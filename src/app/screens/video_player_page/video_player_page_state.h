@@ -1,9 +1,11 @@
 #pragma once
 
+#include "components/window_manager.h"
 #include "core/json.h"
 #include "models/channel_details.h"
 #include "models/video_item.h"
 #include "player/media_player.h"
+#include "player/screen_awake_inhibitor.h"
 #include "screens/video_player_page/video_player_page_services.h"
 #include "services/sponsor_block_service.h"
 #include "services/windows_embedded_progressive_service.h"
@@ -15,7 +17,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QQuickItem>
+#include <QRect>
 #include <QSet>
+#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -197,6 +202,60 @@ public:
     void _applyCategoryChoices(const QString& videoChoice, const QString& channelChoice);
     static QString _formatCompactNumber(qint64 n);
     static QString _formatCompactDate(const QDateTime& date);
+    // Controls (the video surface's layers and keys, quick buttons, speed, picture-in-picture)
+    Q_PROPERTY(double playbackRate READ playbackRate NOTIFY playbackRateChanged)
+    Q_PROPERTY(bool isPictureInPicture READ isPictureInPicture NOTIFY isPictureInPictureChanged)
+    Q_PROPERTY(bool isVideoFullscreen READ isVideoFullscreen NOTIFY isVideoFullscreenChanged)
+    // "" when none is shown, else "play", "pause", "replay10", "forward10", "volumeUp",
+    // "volumeDown" or "volumeOff".
+    Q_PROPERTY(QString tapFeedbackIcon READ tapFeedbackIcon NOTIFY tapFeedbackIconChanged)
+    // The video view: it takes the keyboard focus for the video's keys, and its window is the
+    // one that goes full screen or picture-in-picture.
+    Q_PROPERTY(QQuickItem* videoView READ videoView WRITE setVideoView NOTIFY videoViewChanged)
+    Q_PROPERTY(bool keepsDisplayAwake READ keepsDisplayAwake NOTIFY keepsDisplayAwakeChanged)
+
+    double playbackRate() const { return _playbackRate; }
+    bool isPictureInPicture() const { return _isPictureInPicture; }
+    bool isVideoFullscreen() const { return _isVideoFullscreen; }
+    const QString& tapFeedbackIcon() const { return _tapFeedbackIcon; }
+    const QTimer& tapFeedbackTimer() const { return _tapFeedbackTimer; }
+    const std::optional<QRect>& boundsBeforePip() const { return _boundsBeforePip; }
+    bool wasMaximizedBeforePip() const { return _wasMaximizedBeforePip; }
+    QQuickItem* videoView() const { return _videoView; }
+    void setVideoView(QQuickItem* view);
+    bool keepsDisplayAwake() const { return _screenAwake.isInhibited(); }
+
+    Q_INVOKABLE void togglePlayPause() { _togglePlayPause(); }
+    Q_INVOKABLE void seekRelative(int seconds) { _seekRelative(seconds); }
+    // The seek bar of the video controls.
+    Q_INVOKABLE void seekTo(qint64 positionMs);
+    Q_INVOKABLE QString formatDuration(qint64 durationMs) const {
+        return _formatDuration(std::chrono::milliseconds(durationMs));
+    }
+    Q_INVOKABLE void setPlaybackRate(double rate) { _setPlaybackRate(rate); }
+    Q_INVOKABLE void adjustPlaybackRate(double delta) { _adjustPlaybackRate(delta); }
+    // Each value of the speed slider while it is dragged.
+    Q_INVOKABLE void dragPlaybackRate(double rate);
+    Q_INVOKABLE void togglePictureInPicture() { _togglePictureInPicture(); }
+    Q_INVOKABLE void toggleFullscreen() { _toggleFullscreenFromKeyboard(); }
+    // A single click on the video: the keys go to the video and playback toggles.
+    Q_INVOKABLE void videoClicked();
+    // A key pressed while the video view has the focus; gives whether it was used.
+    Q_INVOKABLE bool handleVideoKey(int key);
+
+    void _togglePlayPause();
+    QCoro::Task<> _seekRelative(int seconds);
+    QCoro::Task<> _fullscreenSeek(int seconds);
+    QCoro::Task<> _adjustVolume(double delta);
+    QCoro::Task<> _setPlaybackRate(double rate);
+    QCoro::Task<> _adjustPlaybackRate(double delta);
+    static double _roundRate(double rate);
+    void _showTapFeedback(const QString& icon);
+    void _toggleFullscreenFromKeyboard();
+    void _exitFullscreenFromKeyboard();
+    void _togglePictureInPicture();
+    void _enterDesktopPip();
+    void _exitDesktopPip();
 
 signals:
     void videoChanged();
@@ -228,6 +287,14 @@ signals:
     // with applyCategoryChoices, or nothing when cancelled.
     void categoryEditorReady(const QString& automaticCategory, const QString& videoChoice,
                              const QString& channelChoice);
+
+    // Controls (the video surface's layers and keys, quick buttons, speed, picture-in-picture)
+    void playbackRateChanged();
+    void isPictureInPictureChanged();
+    void isVideoFullscreenChanged();
+    void tapFeedbackIconChanged();
+    void videoViewChanged();
+    void keepsDisplayAwakeChanged();
 
 private:
     void _end();
@@ -295,6 +362,25 @@ private:
     bool _isLoadingChannelDetails = true;
     bool _descriptionExpanded = false;
     bool _isOpeningChannel = false;
+    // Controls (the video surface's layers and keys, quick buttons, speed, picture-in-picture)
+    void _startControls();
+    void _endControls();
+    void _setPictureInPicture(bool pictureInPicture);
+    void _setVideoFullscreen(bool fullscreen);
+    void _onApplicationStateChanged(Qt::ApplicationState state);
+    WindowManager _windowManager();
+
+    bool _isPictureInPicture = false;
+    std::optional<QRect> _boundsBeforePip;
+    bool _wasMaximizedBeforePip = false;
+    bool _isVideoFullscreen = false;
+    Qt::WindowStates _windowStatesBeforeFullscreen;
+    QTimer _tapFeedbackTimer;
+    QString _tapFeedbackIcon;
+    QPointer<QQuickItem> _videoView;
+    // The video view's window, kept for the end of the page: by then the view may have gone.
+    QPointer<QWindow> _window;
+    ScreenAwakeInhibitor _screenAwake;
 };
 
 } // namespace mirelo

@@ -1,0 +1,180 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mirelo
+
+// The desktop controls drawn over the video: a seek bar and a bar of buttons at the bottom.
+// They hide 3 s after the pointer last moved over the video and come back with it.
+Item {
+    id: controls
+
+    required property VideoPlayerPageState pageState
+    readonly property MediaPlayer player: pageState.player
+    property bool shown: true
+
+    // The pointer moved over the video.
+    function reveal() {
+        shown = true;
+        hideTimer.restart();
+    }
+
+    objectName: "videoControls"
+    opacity: shown ? 1 : 0
+    visible: opacity > 0
+
+    Behavior on opacity {
+        NumberAnimation { duration: 150 }
+    }
+
+    Timer {
+        id: hideTimer
+
+        interval: 3000
+        running: true
+        onTriggered: controls.shown = bar.hovered
+    }
+
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: bar.height + 32
+        gradient: Gradient {
+            GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.6) }
+        }
+    }
+
+    ColumnLayout {
+        id: bar
+
+        readonly property bool hovered: barHover.hovered || seekBar.pressed || volumeSlider.pressed
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.bottomMargin: 4
+        spacing: 0
+
+        HoverHandler {
+            id: barHover
+        }
+        Slider {
+            id: seekBar
+
+            objectName: "seekBar"
+            Layout.fillWidth: true
+            from: 0
+            to: Math.max(1, controls.player.duration)
+            value: pressed ? value : controls.player.position
+            implicitHeight: 20
+            topPadding: 0
+            bottomPadding: 0
+            onMoved: controls.pageState.seekTo(value)
+            background: Item {
+                x: seekBar.leftPadding
+                y: seekBar.topPadding + seekBar.availableHeight / 2 - height / 2
+                width: seekBar.availableWidth
+                height: 4
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 2
+                    color: Qt.rgba(1, 1, 1, 0.3)
+                }
+                Rectangle {
+                    objectName: "seekBarPosition"
+                    width: seekBar.visualPosition * parent.width
+                    height: parent.height
+                    radius: 2
+                    color: "#FF0000"
+                }
+            }
+            handle: Rectangle {
+                x: seekBar.leftPadding + seekBar.visualPosition * seekBar.availableWidth - width / 2
+                y: seekBar.topPadding + seekBar.availableHeight / 2 - height / 2
+                width: 14
+                height: 14
+                radius: 7
+                color: "#FF0000"
+            }
+        }
+        // 20 + 40 + 4: the bottom 64 pixels of the video, which the click area leaves free.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 40
+            spacing: 2
+
+            IconButton {
+                objectName: "previousButton"
+                // A page plays one video: going back means its start.
+                glyph: "\ue045"
+                iconColor: "white"
+                implicitWidth: 40
+                implicitHeight: 40
+                onClicked: controls.pageState.seekTo(0)
+            }
+            IconButton {
+                objectName: "playPauseButton"
+                glyph: controls.player.playing ? "\ue034" : "\ue037"
+                iconColor: "white"
+                implicitWidth: 40
+                implicitHeight: 40
+                onClicked: controls.pageState.togglePlayPause()
+            }
+            IconButton {
+                objectName: "nextButton"
+                glyph: "\ue044"
+                iconColor: "white"
+                implicitWidth: 40
+                implicitHeight: 40
+                // A page plays one video: there is nothing after it.
+                enabled: false
+            }
+            IconButton {
+                objectName: "volumeButton"
+                glyph: controls.player.volume === 0 ? "\ue04f"
+                                                    : controls.player.volume < 50 ? "\ue04d"
+                                                                                  : "\ue050"
+                iconColor: "white"
+                implicitWidth: 40
+                implicitHeight: 40
+                onClicked: controls.player.volume = controls.player.volume === 0 ? 100 : 0
+            }
+            Slider {
+                id: volumeSlider
+
+                objectName: "volumeSlider"
+                Layout.preferredWidth: 90
+                Layout.preferredHeight: 40
+                from: 0
+                to: 100
+                value: controls.player.volume
+                onMoved: controls.player.volume = value
+            }
+            Text {
+                objectName: "positionText"
+                Layout.leftMargin: 8
+                text: controls.pageState.formatDuration(controls.player.position) + " / "
+                      + controls.pageState.formatDuration(controls.player.duration)
+                color: "white"
+                font.pixelSize: 13
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            IconButton {
+                objectName: "fullscreenButton"
+                // The small always-on-top window has no full screen of its own.
+                visible: !controls.pageState.isPictureInPicture
+                glyph: controls.pageState.isVideoFullscreen ? "\ue5d1" : "\ue5d0"
+                iconColor: "white"
+                implicitWidth: 40
+                implicitHeight: 40
+                onClicked: controls.pageState.toggleFullscreen()
+            }
+        }
+    }
+}
