@@ -1,12 +1,8 @@
-#include "screens/player_page_fixture.h"
-#include "startup.h"
-#include "support/quick_items.h"
 #include "support/screenshots.h"
+#include "ui/player_screen_fixture.h"
 
-#include <QQmlApplicationEngine>
 #include <QScreen>
 #include <QStyleHints>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
@@ -19,44 +15,12 @@ QRectF sceneRect(QQuickItem* item) {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
-class VideoPlayerControlsScreen : public ::testing::Test, public PlayerPageFixture {
+class VideoPlayerControlsScreen : public ::testing::Test, public PlayerScreenFixture {
 protected:
-    VideoPlayerControlsScreen() {
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-        qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-        library.initialize();
-        settings.initialize();
-        settings.setDefaultResolution(360);
-        setScreenPlayerPageServices([this] { return services(); });
-    }
-
-    ~VideoPlayerControlsScreen() override {
-        setScreenPlayerPageServices(&VideoPlayerPageServices::standard);
-    }
-
-    // The application with the player page of the test video open on top of the main screen.
-    VideoPlayerPageState* openPlayer() {
-        prepareProcess();
-        initializeServices();
-        window = showRootApplication(engine);
-        EXPECT_NE(window, nullptr);
-        if (!window) {
-            return nullptr;
-        }
-        EXPECT_TRUE(resizeTo(*window, 1280, 800));
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        QMetaObject::invokeMethod(visibleItem(*window, "mainScreen"), "openVideo",
-                                  Q_ARG(QVariant, video().toVariantMap()));
-        EXPECT_TRUE(stackSettlesAt(*window, 2));
-        QQuickItem* page = visibleItem(*window, "videoPlayerPage");
-        EXPECT_NE(page, nullptr);
-        return page ? qobject_cast<VideoPlayerPageState*>(
-                          page->property("pageState").value<QObject*>())
-                    : nullptr;
-    }
+    VideoPlayerControlsScreen() { settings.setDefaultResolution(360); }
 
     VideoPlayerPageState* openPlaying() {
-        VideoPlayerPageState* state = openPlayer();
+        VideoPlayerPageState* state = openPlayer(video());
         EXPECT_NE(state, nullptr);
         if (state) {
             EXPECT_TRUE(
@@ -89,9 +53,6 @@ protected:
         QTest::mouseMove(window, centre.toPoint());
     }
 
-    QTemporaryDir home;
-    QQmlApplicationEngine engine;
-    QQuickWindow* window = nullptr;
     Log::Capture log;
 };
 
@@ -157,7 +118,7 @@ TEST_F(VideoPlayerControlsScreen, WhileLoadingTheButtonsAndSpeedAreDisabled) {
     FakeAnswer answer = FakeAnswer::json(QByteArray::fromStdString(late.dump()));
     answer.delay = 2s;
     serveMuxedStream(answer);
-    VideoPlayerPageState* state = openPlayer();
+    VideoPlayerPageState* state = openPlayer(video());
     ASSERT_NE(state, nullptr);
     ASSERT_TRUE(state->isLoading());
     for (const char* name : {"seekBackButton", "seekForwardButton", "restartButton",
@@ -215,8 +176,10 @@ TEST_F(VideoPlayerControlsScreen, FullScreenShowsOnlyTheVideoAndTakesItsKeys) {
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(state->isVideoFullscreen());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !(window->windowStates() & Qt::WindowFullScreen); }));
-    EXPECT_EQ(sceneRect(visibleItem(*window, "videoView")),
-              sceneRect(visibleItem(*window, "videoSurface")));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return sceneRect(visibleItem(*window, "videoView")) ==
+               sceneRect(visibleItem(*window, "videoSurface"));
+    })) << "the video is back in its place on the page";
     QTest::keyClick(window, Qt::Key_Left);
     QTest::qWait(300);
     EXPECT_FALSE(log.contains("[FULLSCREEN-KEYS] seek -10s")) << "no full-screen keys outside it";
@@ -248,7 +211,9 @@ TEST_F(VideoPlayerControlsScreen, PictureInPictureShrinksTheWindowAndLeavingRest
         })) << QDebug::toString(window->frameGeometry()).toStdString();
         QQuickItem* leave = visibleItem(*window, "leavePipButton");
         ASSERT_NE(leave, nullptr);
-        EXPECT_EQ(sceneRect(visibleItem(*window, "videoView")), QRectF(0, 0, 480, 300));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return sceneRect(visibleItem(*window, "videoView")) == QRectF(0, 0, 480, 300);
+        })) << "the video fills the small window once it has been laid out again";
         QTest::qWait(300);
         takeScreenshot(*window, maximised ? "player_pip_from_maximised" : "player_pip");
 
@@ -310,8 +275,10 @@ TEST_F(VideoPlayerControlsScreen, AfterAFailureInFullScreenSpaceDoesNothingAndEs
     scriptExtraction({{"exitCode", 1}});
     state->retry();
     ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "failurePanel"); }, 15000));
-    EXPECT_EQ(sceneRect(visibleItem(*window, "failurePanel")).center(),
-              QPointF(window->width() / 2.0, window->height() / 2.0));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return sceneRect(visibleItem(*window, "failurePanel")).center() ==
+               QPointF(window->width() / 2.0, window->height() / 2.0);
+    })) << "the failure panel is centred on the whole screen";
     QTest::qWait(200);
     takeScreenshot(*window, "player_fullscreen_failed");
 

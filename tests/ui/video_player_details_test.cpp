@@ -1,11 +1,7 @@
-#include "screens/player_page_fixture.h"
-#include "startup.h"
-#include "support/quick_items.h"
 #include "support/screenshots.h"
+#include "ui/player_screen_fixture.h"
 
 #include <QBuffer>
-#include <QQmlApplicationEngine>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
@@ -62,13 +58,9 @@ QByteArray channelPicture() {
     return png;
 }
 
-class VideoPlayerDetailsScreen : public ::testing::Test, public PlayerPageFixture {
+class VideoPlayerDetailsScreen : public ::testing::Test, public PlayerScreenFixture {
 protected:
     VideoPlayerDetailsScreen() {
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-        qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-        library.initialize();
-        settings.initialize();
         settings.setDefaultResolution(360);
         // The channel's logo comes from the fake host, never from the real image host.
         const QByteArray logo = (web.baseUrl().toString() + "/avatar.png?").toUtf8();
@@ -99,10 +91,6 @@ protected:
         });
     }
 
-    ~VideoPlayerDetailsScreen() override {
-        setScreenPlayerPageServices(&VideoPlayerPageServices::standard);
-    }
-
     VideoItem detailedVideo() const {
         VideoItem item = video();
         item.channelId = QStringLiteral("UCbois0000000000000000001");
@@ -117,26 +105,6 @@ protected:
             "mire\nMatériel utilisé : un générateur de signaux et beaucoup de patience.\nMerci "
             "d’avoir regardé, abonne-toi pour la suite !");
         return item;
-    }
-
-    VideoPlayerPageState* openPlayer(const VideoItem& item, int width, int height) {
-        prepareProcess();
-        initializeServices();
-        window = showRootApplication(engine);
-        EXPECT_NE(window, nullptr);
-        if (!window) {
-            return nullptr;
-        }
-        EXPECT_TRUE(resizeTo(*window, width, height));
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        QMetaObject::invokeMethod(visibleItem(*window, "mainScreen"), "openVideo",
-                                  Q_ARG(QVariant, item.toVariantMap()));
-        EXPECT_TRUE(stackSettlesAt(*window, 2));
-        QQuickItem* page = visibleItem(*window, "videoPlayerPage");
-        EXPECT_NE(page, nullptr);
-        return page ? qobject_cast<VideoPlayerPageState*>(
-                          page->property("pageState").value<QObject*>())
-                    : nullptr;
     }
 
     // Scrolls the page so that `name` sits near the top of the view.
@@ -157,10 +125,6 @@ protected:
                    SnackMessageService::instance().text() == text;
         });
     }
-
-    QTemporaryDir home;
-    QQmlApplicationEngine engine;
-    QQuickWindow* window = nullptr;
 };
 
 } // namespace

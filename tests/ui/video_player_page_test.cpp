@@ -1,12 +1,7 @@
-#include "screens/player_page_fixture.h"
-#include "screens/screen_youtube_options.h"
-#include "startup.h"
-#include "support/quick_items.h"
 #include "support/screenshots.h"
+#include "ui/player_screen_fixture.h"
 
-#include <QQmlApplicationEngine>
 #include <QSet>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
@@ -35,45 +30,7 @@ QString chipText(QQuickWindow& window, const QString& chip) {
     return texts.isEmpty() ? QString() : texts.first()->property("text").toString();
 }
 
-class VideoPlayerScreen : public ::testing::Test, public PlayerPageFixture {
-protected:
-    VideoPlayerScreen() {
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-        qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-        library.initialize();
-        settings.initialize();
-        setScreenPlayerPageServices([this] { return services(); });
-    }
-
-    ~VideoPlayerScreen() override {
-        setScreenPlayerPageServices(&VideoPlayerPageServices::standard);
-    }
-
-    // The application with the player page of `item` open on top of the main screen.
-    VideoPlayerPageState* openPlayer(const VideoItem& item) {
-        prepareProcess();
-        initializeServices();
-        window = showRootApplication(engine);
-        EXPECT_NE(window, nullptr);
-        if (!window) {
-            return nullptr;
-        }
-        EXPECT_TRUE(resizeTo(*window, 1280, 800));
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        QMetaObject::invokeMethod(visibleItem(*window, "mainScreen"), "openVideo",
-                                  Q_ARG(QVariant, item.toVariantMap()));
-        EXPECT_TRUE(stackSettlesAt(*window, 2));
-        QQuickItem* page = visibleItem(*window, "videoPlayerPage");
-        EXPECT_NE(page, nullptr);
-        return page ? qobject_cast<VideoPlayerPageState*>(
-                          page->property("pageState").value<QObject*>())
-                    : nullptr;
-    }
-
-    QTemporaryDir home;
-    QQmlApplicationEngine engine;
-    QQuickWindow* window = nullptr;
-};
+class VideoPlayerScreen : public ::testing::Test, public PlayerScreenFixture {};
 
 } // namespace
 
