@@ -21,6 +21,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 using namespace mirelo;
@@ -143,10 +144,22 @@ std::optional<Timings> runPage(QQmlEngine& engine, QQuickWindow& window, const V
     }
     page->setParentItem(window.contentItem());
     page->setSize(window.size());
-    auto* view = page->findChild<MpvVideoItem*>(QStringLiteral("videoView"));
-    MediaPlayer* player =
-        qobject_cast<VideoPlayerPageState*>(page->property("pageState").value<QObject*>())
-            ->player();
+    auto* state =
+        qobject_cast<VideoPlayerPageState*>(page->property("pageState").value<QObject*>());
+    // The view sits in the page's visual tree, not among its QObject children.
+    const std::function<MpvVideoItem*(QQuickItem*)> findView = [&](QQuickItem* item) {
+        if (auto* found = qobject_cast<MpvVideoItem*>(item)) {
+            return found;
+        }
+        for (QQuickItem* child : item->childItems()) {
+            if (MpvVideoItem* found = findView(child)) {
+                return found;
+            }
+        }
+        return static_cast<MpvVideoItem*>(nullptr);
+    };
+    MpvVideoItem* view = findView(page.get());
+    MediaPlayer* player = state->player();
 
     std::optional<double> firstFrame;
     std::optional<double> hdFrame;
