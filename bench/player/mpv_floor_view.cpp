@@ -101,6 +101,9 @@ MpvFloorView::MpvFloorView(QQuickItem* parent)
                                       {"keep-open", "yes"},
                                       {"ytdl", "no"},
                                       {"load-scripts", "no"},
+                                      {"load-stats-overlay", "no"},
+                                      {"load-osd-console", "no"},
+                                      {"load-auto-profiles", "no"},
                                       {"osc", "no"},
                                       {"vo", "libmpv"},
                                       {"ao", "null"}}) {

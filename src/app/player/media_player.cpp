@@ -91,6 +91,11 @@ void MediaPlayer::_configureEngine() {
         {"keep-open", QStringLiteral("yes")},
         {"ytdl", QStringLiteral("no")},
         {"load-scripts", QStringLiteral("no")},
+        // The built-in statistics overlay, console and profile scripts each start a Lua
+        // interpreter with every core; the player shows none of them.
+        {"load-stats-overlay", QStringLiteral("no")},
+        {"load-osd-console", QStringLiteral("no")},
+        {"load-auto-profiles", QStringLiteral("no")},
         {"osc", QStringLiteral("no")},
         {"input-default-bindings", QStringLiteral("no")},
         {"input-vo-keyboard", QStringLiteral("no")},
