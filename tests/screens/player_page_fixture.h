@@ -19,6 +19,7 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -41,6 +42,8 @@ struct Download {
 class PlayerPageFixture {
 public:
     PlayerPageFixture() {
+        library.initialize();
+        settings.initialize();
         media.serve("/muxed.mp4", TestMedia::files().videoWithAudio);
         tools.write("deno", "#!/bin/sh\n");
         serveMuxedStream();
@@ -78,6 +81,15 @@ public:
     std::unique_ptr<VideoPlayerPageState> open(const VideoItem& item) {
         auto page = std::make_unique<VideoPlayerPageState>(item, services());
         page->start();
+        return page;
+    }
+
+    // Opens the page and lets it run until its first load has ended (ready or failed).
+    std::unique_ptr<VideoPlayerPageState> openLoaded(const VideoItem& item) {
+        auto page = std::make_unique<VideoPlayerPageState>(item, services());
+        QSignalSpy finished(page.get(), &VideoPlayerPageState::loadFinished);
+        page->start();
+        EXPECT_TRUE(eventually([&] { return finished.count() > 0; }, std::chrono::seconds(20)));
         return page;
     }
 

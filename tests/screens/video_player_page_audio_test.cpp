@@ -19,19 +19,7 @@ QStringList labelsOf(const QVariantList& options) {
 
 class AudioTrackTest : public ::testing::Test, public PlayerPageFixture {
 protected:
-    AudioTrackTest() {
-        library.initialize();
-        settings.initialize();
-        settings.setDefaultResolution(360);
-    }
-
-    std::unique_ptr<VideoPlayerPageState> openLoaded() {
-        auto page = std::make_unique<VideoPlayerPageState>(video(), services());
-        QSignalSpy finished(page.get(), &VideoPlayerPageState::loadFinished);
-        page->start();
-        EXPECT_TRUE(eventually([&] { return finished.count() > 0; }, 20s));
-        return page;
-    }
+    AudioTrackTest() { settings.setDefaultResolution(360); }
 
     // The options the sheet is opened with.
     QVariantList pickerOptions(VideoPlayerPageState& page) {
@@ -114,7 +102,7 @@ TEST_F(AudioTrackTest, TheSheetListsTheOfferedTracksAndAChoiceReloadsInHd) {
     offerHdPair(720, 1280,
                 Json::array({{{"language", "fr"}, {"format_note", "French"}},
                              {{"language", "en"}, {"format_note", "English original"}}}));
-    auto page = openLoaded();
+    auto page = openLoaded(video());
 
     const QVariantList options = pickerOptions(*page);
     EXPECT_EQ(labelsOf(options),
@@ -149,7 +137,7 @@ TEST_F(AudioTrackTest, AFailedDiscoveryStillOffersTheSettingAndTheOriginal) {
     settings.setPreferredLanguage("ar");
     timing.audioDiscoveryLimit = 300ms;
     scriptExtraction({{"hang", true}});
-    auto page = openLoaded();
+    auto page = openLoaded(video());
 
     const QVariantList options = pickerOptions(*page);
 

@@ -16,19 +16,7 @@ namespace {
 
 class VideoPlayerPageControlsTest : public ::testing::Test, public PlayerPageFixture {
 protected:
-    VideoPlayerPageControlsTest() {
-        library.initialize();
-        settings.initialize();
-        settings.setDefaultResolution(360);
-    }
-
-    std::unique_ptr<VideoPlayerPageState> openLoaded(const VideoItem& item) {
-        auto page = std::make_unique<VideoPlayerPageState>(item, services());
-        QSignalSpy finished(page.get(), &VideoPlayerPageState::loadFinished);
-        page->start();
-        EXPECT_TRUE(eventually([&] { return finished.count() > 0; }, 20s));
-        return page;
-    }
+    VideoPlayerPageControlsTest() { settings.setDefaultResolution(360); }
 
     // A loaded page, paused at `at`.
     std::unique_ptr<VideoPlayerPageState> pausedAt(std::chrono::milliseconds at) {

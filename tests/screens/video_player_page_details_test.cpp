@@ -35,8 +35,6 @@ QStringList chipTexts(const VideoPlayerPageState& page) {
 class VideoPlayerPageDetailsTest : public ::testing::Test, public PlayerPageFixture {
 protected:
     VideoPlayerPageDetailsTest() {
-        library.initialize();
-        settings.initialize();
         // The details do not depend on the stream's height: no upgrade runs beside them.
         settings.setDefaultResolution(360);
         QObject::connect(&snacks, &SnackMessageService::shown, &snackContext,

@@ -17,18 +17,7 @@ const QString loadFailure = QStringLiteral("Impossible de charger cette vidéo.\
 class VideoPlayerPageTest : public ::testing::Test, public PlayerPageFixture {
 protected:
     VideoPlayerPageTest() {
-        library.initialize();
-        settings.initialize();
         snacksShown = std::make_unique<QSignalSpy>(&snacks, &SnackMessageService::shown);
-    }
-
-    // Opens the page and lets it run until its first load has ended.
-    std::unique_ptr<VideoPlayerPageState> openLoaded(const VideoItem& item) {
-        auto page = std::make_unique<VideoPlayerPageState>(item, services());
-        QSignalSpy finished(page.get(), &VideoPlayerPageState::loadFinished);
-        page->start();
-        EXPECT_TRUE(eventually([&] { return finished.count() > 0; }, 20s));
-        return page;
     }
 
     static bool playsPast(VideoPlayerPageState& page, std::chrono::milliseconds position) {
@@ -403,8 +392,6 @@ TEST_F(VideoPlayerPageTest, ClosingThePageAtEachWaitLeavesNoChildBehind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlayerPageFixture f;
-        f.library.initialize();
-        f.settings.initialize();
         f.library.savePlaybackPosition("vidPlayer01", 7s, 60s);
         c.arrange(f);
         Log::Capture lines;

@@ -16,8 +16,6 @@ public:
     PlayerScreenFixture() {
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
         qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-        library.initialize();
-        settings.initialize();
         setScreenPlayerPageServices([this] { return services(); });
     }
 
