@@ -296,7 +296,10 @@ void VideoPlayerPageState::_onPositionChanged(std::chrono::milliseconds position
     if (_isRestoringPosition) {
         return;
     }
-    _maybeSkipSponsor(position);
+    if (!_sponsorSegments.isEmpty()) {
+        // Positions arrive with every frame: no coroutine is started for videos without sponsors.
+        _maybeSkipSponsor(position);
+    }
     if (std::chrono::abs(position - _lastSavedPosition) >= saveStep) {
         _lastSavedPosition = position;
         _savePosition(position);
