@@ -9,6 +9,9 @@ ApplicationWindow {
     width: 1280
     height: 720
     visible: false
+    // Set once the first frame is on screen; what it does not show is built afterwards.
+    property bool firstFrameShown: false
+
     title: MireloApp.title
     // The first thing drawn is the theme's own background, never a white window.
     color: MireloApp.theme.screenBackground
@@ -24,11 +27,25 @@ ApplicationWindow {
 
         objectName: "navigationStack"
         anchors.fill: parent
-        initialItem: MainScreen {}
+        initialItem: MainScreen {
+            backgroundBuildAllowed: window.firstFrameShown
+        }
     }
 
-    SnackMessageBar {
-        objectName: "snackMessageBar"
-        bottomInset: navigation.currentItem?.snackMessageInset ?? 0
+    Connections {
+        target: window
+        enabled: !window.firstFrameShown
+
+        function onFrameSwapped() {
+            window.firstFrameShown = true;
+        }
+    }
+
+    // Hidden until the first message: built after the first frame.
+    Loader {
+        active: window.firstFrameShown
+        asynchronous: true
+        source: "components/SnackMessageBar.qml"
+        onLoaded: item.bottomInset = Qt.binding(() => navigation.currentItem?.snackMessageInset ?? 0)
     }
 }

@@ -57,12 +57,15 @@ void clickItem(QQuickWindow& window, QQuickItem* target) {
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
 }
 
-// The title of a tab not built yet, or the object name of a built tab screen.
+// The title of a tab whose screen does not exist yet, or the object name of the screen a tab
+// holds.
 QString visibleTab(QQuickWindow& window) {
     for (QQuickItem* tab : item(window, "tabStack")->childItems()) {
         if (tab->isVisible()) {
-            QQuickItem* title = findItem(tab, "tabTitle");
-            return title ? title->property("text").toString() : tab->objectName();
+            if (QQuickItem* title = findItem(tab, "tabTitle")) {
+                return title->property("text").toString();
+            }
+            return tab->childItems().isEmpty() ? QString() : tab->childItems().constFirst()->objectName();
         }
     }
     return {};
@@ -100,6 +103,10 @@ TEST(MainScreen, StartsWithStoredDataAndDrawsBothLayouts) {
     EXPECT_TRUE(item(*window, "navigationRail")->isVisible());
     EXPECT_FALSE(item(*window, "bottomNavigationBar")->isVisible());
     EXPECT_EQ(visibleTab(*window), "Accueil");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return findItem(window->contentItem(), "searchPage") &&
+               findItem(window->contentItem(), "libraryHubPage");
+    })) << "the tabs not shown first are built after the first frame";
     EXPECT_EQ(wide.pixelColor(40, 700), AppTheme::light().navigationBackground);
     EXPECT_EQ(wide.pixelColor(88, 400), AppTheme::light().divider);
     EXPECT_EQ(wide.pixelColor(600, 700), AppTheme::light().screenBackground);

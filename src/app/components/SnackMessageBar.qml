@@ -14,10 +14,12 @@ Rectangle {
 
     readonly property int transitionMilliseconds: 150
 
-    width: Math.min(560, parent.width - 32)
+    objectName: "snackMessageBar"
+    // Placed in the window, whatever holds the bar.
+    width: Math.min(560, Window.width - 32)
     height: Math.max(48, content.implicitHeight)
-    x: (parent.width - width) / 2
-    y: parent.height - bottomInset - 16 - height + slide
+    x: (Window.width - width) / 2
+    y: Window.height - bottomInset - 16 - height + slide
     radius: 4
     color: MireloApp.theme.inverseSurface
     opacity: 0

@@ -9,6 +9,9 @@ Item {
     id: mainScreen
 
     property int selectedTab: 0
+    // Set once the window has drawn its first frame: what that frame does not show is built
+    // afterwards, so that start-up waits for nothing the user cannot see yet.
+    property bool backgroundBuildAllowed: false
     readonly property bool wide: width >= 1000 && Math.min(width, height) >= 700
     // Snack messages stay above the bottom navigation bar.
     readonly property real snackMessageInset: wide ? 0 : bottomBar.height
@@ -19,40 +22,25 @@ Item {
         { label: "Bibliothèque", barLabel: "Bibliothèque", icon: "\ue04a" },
         { label: "Réglages", barLabel: "Réglages", icon: "\ue8b8" }
     ]
+    // Screens above the main screen are given by address: their types load when first opened,
+    // not with the main screen. The player, the one most often opened, is read in the background.
+    readonly property url playerScreen: Qt.resolvedUrl("../video_player_page/VideoPlayerPage.qml")
+    property Component playerScreenPreload: null
 
     objectName: "mainScreen"
 
-    // Screens open above the main screen on the navigation stack.
+    onBackgroundBuildAllowedChanged: {
+        if (backgroundBuildAllowed && !playerScreenPreload) {
+            playerScreenPreload = Qt.createComponent(playerScreen, Component.Asynchronous);
+        }
+    }
+
     function openVideo(video) {
         StackView.view.push(playerScreen, { video: video });
     }
 
     function openScreen(screen) {
         StackView.view.push(screen);
-    }
-
-    Component {
-        id: playerScreen
-
-        VideoPlayerPage {}
-    }
-
-    Component {
-        id: historyScreen
-
-        HistoryPage {}
-    }
-
-    Component {
-        id: favoritesScreen
-
-        FavoritesPage {}
-    }
-
-    Component {
-        id: channelsScreen
-
-        ChannelsPage {}
     }
 
     Rectangle {
@@ -94,17 +82,47 @@ Item {
         currentIndex: mainScreen.selectedTab
 
         TabPlaceholder { title: "Accueil" }
-        SearchPage {
-            onOpenVideo: video => mainScreen.openVideo(video)
+        MainScreenTab {
+            id: searchTab
+
+            source: "../search_page/SearchPage.qml"
+            selected: tabs.currentIndex === 1
+            backgroundBuildAllowed: mainScreen.backgroundBuildAllowed
         }
         TabPlaceholder { title: "Abonnements" }
-        LibraryHubPage {
-            onOpenVideo: video => mainScreen.openVideo(video)
-            onOpenHistory: mainScreen.openScreen(historyScreen)
-            onOpenFavorites: mainScreen.openScreen(favoritesScreen)
-            onOpenChannels: mainScreen.openScreen(channelsScreen)
+        MainScreenTab {
+            id: libraryTab
+
+            source: "../library_pages/LibraryHubPage.qml"
+            selected: tabs.currentIndex === 3
+            backgroundBuildAllowed: mainScreen.backgroundBuildAllowed
         }
         TabPlaceholder { title: "Réglages" }
+    }
+
+    Connections {
+        target: searchTab.item
+
+        function onOpenVideo(video) {
+            mainScreen.openVideo(video);
+        }
+    }
+
+    Connections {
+        target: libraryTab.item
+
+        function onOpenVideo(video) {
+            mainScreen.openVideo(video);
+        }
+        function onOpenHistory() {
+            mainScreen.openScreen(Qt.resolvedUrl("../library_pages/HistoryPage.qml"));
+        }
+        function onOpenFavorites() {
+            mainScreen.openScreen(Qt.resolvedUrl("../library_pages/FavoritesPage.qml"));
+        }
+        function onOpenChannels() {
+            mainScreen.openScreen(Qt.resolvedUrl("../channels_page/ChannelsPage.qml"));
+        }
     }
 
     BottomNavigationBar {
