@@ -11,6 +11,7 @@
 
 #include <mpv/client.h>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -18,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -105,8 +107,22 @@ HdAddresses hdAddressesOf(MediaPlayer& player) {
     return addresses;
 }
 
+// Runs the event loop as the application does until `done` or the limit. QTest::qWaitFor sleeps
+// 10 ms between its passes over the events, which adds up to 10 ms to every step the page takes
+// through the event loop (a request, its answer, a future's result...).
 bool waitFor(const std::function<bool()>& done, int limitMs = 60000) {
-    return QTest::qWaitFor(done, limitMs);
+    const QDeadlineTimer deadline(limitMs);
+    QTimer wakeAtDeadline;
+    wakeAtDeadline.setSingleShot(true);
+    wakeAtDeadline.start(limitMs);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
 }
 
 // An HD picture only counts with the audio file playing beside it.
