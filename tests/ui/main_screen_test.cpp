@@ -101,7 +101,8 @@ TEST(MainScreen, StartsWithStoredDataAndDrawsBothLayouts) {
     QTest::qWait(100);
     QImage wide = takeScreenshot(*window, "main_wide_light");
     EXPECT_TRUE(item(*window, "navigationRail")->isVisible());
-    EXPECT_FALSE(item(*window, "bottomNavigationBar")->isVisible());
+    EXPECT_EQ(findItem(window->contentItem(), "bottomNavigationBar"), nullptr)
+        << "the wide layout has no bottom bar";
     EXPECT_EQ(visibleTab(*window), "Accueil");
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return findItem(window->contentItem(), "searchPage") &&

@@ -125,15 +125,19 @@ Item {
         }
     }
 
-    BottomNavigationBar {
+    // Only the narrow layout has a bottom bar: the wide one does not build it.
+    Loader {
         id: bottomBar
 
-        visible: !mainScreen.wide
+        active: !mainScreen.wide
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        destinations: mainScreen.destinations
-        selectedIndex: mainScreen.selectedTab
-        onDestinationSelected: index => mainScreen.selectedTab = index
+
+        sourceComponent: BottomNavigationBar {
+            destinations: mainScreen.destinations
+            selectedIndex: mainScreen.selectedTab
+            onDestinationSelected: index => mainScreen.selectedTab = index
+        }
     }
 }
