@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "[STARTUP] first frame after %lld ms\n",
                          static_cast<long long>(sinceStart.elapsed()));
         },
-        Qt::SingleShotConnection);
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     window.show();
     return application.exec();
 }

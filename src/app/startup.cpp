@@ -6,17 +6,38 @@
 #include "services/app_settings_service.h"
 #include "services/library_service.h"
 #include "services/media_cache_settings_service.h"
+#include "startup_warm_up.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace mirelo {
+namespace {
+
+// Start-up frees much of what it allocated (compiled types, font lists, the warm-up's throwaway
+// OpenGL context), but the C library keeps the freed pages. They go back to the system once the
+// screens built after the first frame are done.
+void trimHeapOnceSettled(QObject* window) {
+#ifdef __GLIBC__
+    QTimer::singleShot(std::chrono::seconds(2), window, [] { malloc_trim(0); });
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+} // namespace
 
 void prepareProcess() {
     QCoreApplication::setApplicationName(QStringLiteral("Mirelo"));
@@ -39,11 +60,18 @@ void initializeServices() {
     MediaCacheSettingsService::instance().ensureInitialized();
 }
 
-QQuickWindow* showRootApplication(QQmlApplicationEngine& engine) {
+QQuickWindow* showRootApplication(QQmlApplicationEngine& engine, StartupWarmUp* warmUp) {
     static ImageNetworkFactory imageNetwork;
     engine.setNetworkAccessManagerFactory(&imageNetwork);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Mirelo/Main.qml")));
+    const QUrl root(QStringLiteral("qrc:/qt/qml/Mirelo/Main.qml"));
+    // Compiling the screens' types, the longest step, overlaps the warm-up; the window is made
+    // afterwards from the compiled types this component holds.
+    const QQmlComponent compiled(&engine, root);
+    if (warmUp) {
+        warmUp->waitForGraphics();
+    }
+    engine.load(root);
     if (engine.rootObjects().isEmpty()) {
         return nullptr;
     }
@@ -62,20 +90,23 @@ int mirelo_main(int argc, char* argv[]) {
 
     mirelo::prepareProcess();
     QGuiApplication application(argc, argv);
+    mirelo::StartupWarmUp warmUp;
     mirelo::initializeServices();
 
     QQmlApplicationEngine engine;
-    QQuickWindow* window = mirelo::showRootApplication(engine);
+    QQuickWindow* window = mirelo::showRootApplication(engine, &warmUp);
     if (!window) {
         mirelo::Log::line(QStringLiteral("[STARTUP] the main window could not be created"));
         return 1;
     }
+    // Told by the render thread as it swaps, not when the GUI thread next gets to it.
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [sinceStart] {
             mirelo::Log::line(
                 QStringLiteral("[STARTUP] first frame after %1 ms").arg(sinceStart.elapsed()));
         },
-        Qt::SingleShotConnection);
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+    mirelo::trimHeapOnceSettled(window);
     return application.exec();
 }

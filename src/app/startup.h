@@ -5,12 +5,15 @@ class QQuickWindow;
 
 namespace mirelo {
 
+class StartupWarmUp;
+
 // Start-up steps that prepare the process-wide services, strictly in order, before the first
 // screen. Stored values that cannot be read fall back to defaults; nothing here stops start-up.
 void initializeServices();
 
-// Loads the root application into `engine` and shows its window once it is ready to draw.
-QQuickWindow* showRootApplication(QQmlApplicationEngine& engine);
+// Loads the root application into `engine` and shows its window once it is ready to draw. The
+// window is made once `warmUp`, when given, has loaded the graphics driver.
+QQuickWindow* showRootApplication(QQmlApplicationEngine& engine, StartupWarmUp* warmUp = nullptr);
 
 // Application name, log file, graphics API and controls style: what must be set before the
 // first window and before any service opens a file in the application-data folder.

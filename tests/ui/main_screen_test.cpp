@@ -4,9 +4,13 @@
 #include "services/library_service.h"
 #include "services/snack_message_service.h"
 #include "startup.h"
+#include "startup_warm_up.h"
 #include "support/screenshots.h"
+#include "theme/icon_font.h"
 
+#include <QFontDatabase>
 #include <QQmlApplicationEngine>
+#include <QRawFont>
 #include <QQuickItem>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -86,12 +90,13 @@ TEST(MainScreen, StartsWithStoredDataAndDrawsBothLayouts) {
         seed.setText("mirelo.history.v1", storedHistory());
         seed.setText("mirelo.settings.appearance_mode.v1", "light");
     }
+    StartupWarmUp warmUp;
     initializeServices();
     ASSERT_EQ(LibraryService::instance().history().size(), 2);
     EXPECT_EQ(LibraryService::instance().watchCounts().value("v2"), 1);
 
     QQmlApplicationEngine engine;
-    QQuickWindow* window = showRootApplication(engine);
+    QQuickWindow* window = showRootApplication(engine, &warmUp);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->title(), "Mirelo");
@@ -156,4 +161,13 @@ TEST(MainScreen, StartsWithStoredDataAndDrawsBothLayouts) {
     QImage dark = takeScreenshot(*window, "main_wide_dark");
     EXPECT_EQ(dark.pixelColor(600, 700), AppTheme::dark().screenBackground);
     EXPECT_EQ(dark.pixelColor(40, 700), AppTheme::dark().navigationBackground);
+}
+
+TEST(IconFont, ShipsInsideTheApplication) {
+    const int id = registerIconFont();
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(QFontDatabase::applicationFontFamilies(id), QStringList{"Material Icons"});
+    QFont icons("Material Icons");
+    icons.setPixelSize(24);
+    EXPECT_TRUE(QRawFont::fromFont(icons).supportsCharacter(QChar(0xe88a))) << "the home icon";
 }

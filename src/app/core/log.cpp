@@ -3,12 +3,14 @@
 #include <QDebug>
 #include <QFile>
 #include <QList>
+#include <QMutex>
 #include <QSet>
 
 namespace mirelo {
 namespace {
 
 struct LogState {
+    QMutex mutex;
     QFile file;
     qint64 maxBytes = Log::defaultMaxBytes;
     QSet<QString> secrets;
@@ -43,6 +45,7 @@ void rotateIfFull(LogState& s) {
 
 void Log::line(const QString& text) {
     LogState& s = state();
+    const QMutexLocker lock(&s.mutex);
     const QString clean = withoutSecrets(text);
     qDebug().noquote() << clean;
     for (QStringList* capture : std::as_const(s.captures)) {
@@ -58,6 +61,7 @@ void Log::line(const QString& text) {
 
 void Log::openFile(const QString& path, qint64 maxBytes) {
     LogState& s = state();
+    const QMutexLocker lock(&s.mutex);
     s.file.close();
     s.maxBytes = maxBytes;
     s.file.setFileName(path);
@@ -67,24 +71,29 @@ void Log::openFile(const QString& path, qint64 maxBytes) {
 }
 
 void Log::closeFile() {
+    const QMutexLocker lock(&state().mutex);
     state().file.close();
 }
 
 void Log::registerSecret(const QString& secret) {
     if (!secret.isEmpty()) {
+        const QMutexLocker lock(&state().mutex);
         state().secrets.insert(secret);
     }
 }
 
 void Log::forgetSecret(const QString& secret) {
+    const QMutexLocker lock(&state().mutex);
     state().secrets.remove(secret);
 }
 
 Log::Capture::Capture() {
+    const QMutexLocker lock(&state().mutex);
     state().captures.append(&_lines);
 }
 
 Log::Capture::~Capture() {
+    const QMutexLocker lock(&state().mutex);
     state().captures.removeOne(&_lines);
 }
 

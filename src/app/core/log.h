@@ -7,7 +7,7 @@
 namespace mirelo {
 
 // The one diagnostic facility: tagged lines to the debug output and to a size-capped file.
-// Registered secrets are replaced before a line goes anywhere.
+// Registered secrets are replaced before a line goes anywhere. Lines may come from any thread.
 class Log {
 public:
     static void line(const QString& text);
