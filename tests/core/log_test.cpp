@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace mirelo;
 
@@ -40,4 +42,33 @@ TEST(Log, KeepsTheFileUnderItsCap) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("line 499"));
+}
+
+// The render thread and the start-up threads log beside the GUI thread.
+TEST(Log, TakesLinesFromSeveralThreadsAtOnce) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("mirelo.log");
+    Log::openFile(path);
+    Log::Capture capture;
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < 4; ++writer) {
+        writers.emplace_back([writer] {
+            for (int i = 0; i < 100; ++i) {
+                Log::line(QStringLiteral("[TEST] writer %1 line %2").arg(writer).arg(i));
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    Log::closeFile();
+
+    EXPECT_EQ(capture.lines().size(), 400);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QList<QByteArray> written = file.readAll().split('\n');
+    EXPECT_EQ(written.size(), 401) << "400 whole lines and the empty end";
+    for (const QByteArray& line : written.first(400)) {
+        EXPECT_TRUE(line.startsWith("[TEST] writer ")) << line.constData();
+    }
 }

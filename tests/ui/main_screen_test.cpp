@@ -8,6 +8,7 @@
 #include "support/screenshots.h"
 #include "theme/icon_font.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
 #include <QRawFont>
@@ -167,7 +168,7 @@ TEST(IconFont, ShipsInsideTheApplication) {
     const int id = registerIconFont();
     ASSERT_GE(id, 0);
     EXPECT_EQ(QFontDatabase::applicationFontFamilies(id), QStringList{"Material Icons"});
-    QFont icons("Material Icons");
-    icons.setPixelSize(24);
-    EXPECT_TRUE(QRawFont::fromFont(icons).supportsCharacter(QChar(0xe88a))) << "the home icon";
+    QFile shipped(":/fonts/MaterialIcons-Regular.ttf");
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QRawFont(shipped.readAll(), 24).supportsCharacter(QChar(0xe88a))) << "home";
 }
