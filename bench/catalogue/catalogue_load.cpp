@@ -1,6 +1,6 @@
 // Loads one channel catalogue through WindowsChannelVideoCatalogService from the yt-dlp found in
 // the folder given as argument, and prints how many videos came back and how long the load took.
-#include "services/windows_channel_video_catalog_service.h"
+#include "services/youtube/windows_channel_video_catalog_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

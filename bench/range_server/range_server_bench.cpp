@@ -1,8 +1,8 @@
 // Throughput of the loopback range server against nginx serving the same file to the same
 // clients (curl), and the delay between bytes landing on disk and reaching a waiting client.
 //   range_server_bench [runs]
-#include "services/growing_source.h"
-#include "services/progressive_range_server.h"
+#include "services/playback/growing_source.h"
+#include "services/playback/progressive_range_server.h"
 
 #include <QCoreApplication>
 #include <QCoroProcess>

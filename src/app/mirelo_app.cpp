@@ -1,6 +1,6 @@
 #include "mirelo_app.h"
 
-#include "services/app_settings_service.h"
+#include "services/store/app_settings_service.h"
 #include "theme/theme_mode.h"
 
 #include <QQmlEngine>

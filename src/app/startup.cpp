@@ -3,9 +3,9 @@
 #include "components/image_network_factory.h"
 #include "core/log.h"
 #include "player/media_engine.h"
-#include "services/app_settings_service.h"
-#include "services/library_service.h"
-#include "services/media_cache_settings_service.h"
+#include "services/playback/media_cache_settings_service.h"
+#include "services/store/app_settings_service.h"
+#include "services/store/library_service.h"
 #include "startup_warm_up.h"
 
 #include <QDir>

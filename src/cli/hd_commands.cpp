@@ -1,9 +1,9 @@
 #include "hd_commands.h"
 
 #include "core/json.h"
-#include "services/media_cache_settings_service.h"
-#include "services/windows_embedded_progressive_service.h"
-#include "services/windows_hd_service.h"
+#include "services/playback/media_cache_settings_service.h"
+#include "services/playback/windows_embedded_progressive_service.h"
+#include "services/playback/windows_hd_service.h"
 
 #include <QCoroTimer>
 #include <atomic>
@@ -122,7 +122,8 @@ QCoro::Task<int> progressive(QStringList arguments) {
 
 QList<CliCommand> hdCommands() {
     return {
-        {"formats", "VIDEO_ID [--height H] [--audio LANG]", CliCommand::argumentsAndOptions, formats},
+        {"formats", "VIDEO_ID [--height H] [--audio LANG]", CliCommand::argumentsAndOptions,
+         formats},
         {"progressive", "VIDEO_ID [--height H]", CliCommand::argumentsAndOptions, progressive},
     };
 }

@@ -1,8 +1,8 @@
 #include "youtube_commands.h"
 
 #include "core/endpoints.h"
-#include "services/sponsor_block_service.h"
-#include "services/youtube_service.h"
+#include "services/youtube/sponsor_block_service.h"
+#include "services/youtube/youtube_service.h"
 
 #include <iostream>
 

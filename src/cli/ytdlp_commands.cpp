@@ -1,8 +1,8 @@
 #include "ytdlp_commands.h"
 
 #include "core/json.h"
-#include "services/windows_channel_metadata_service.h"
-#include "services/windows_channel_video_catalog_service.h"
+#include "services/youtube/windows_channel_metadata_service.h"
+#include "services/youtube/windows_channel_video_catalog_service.h"
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as a request head for the loopback range server, and every
 // header value of it as a range against a few file lengths.
-#include "services/http_range_request.h"
+#include "services/playback/http_range_request.h"
 
 #include <cstdint>
 #include <cstdlib>

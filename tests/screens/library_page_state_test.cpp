@@ -1,7 +1,7 @@
 #include "components/video_list_model.h"
 #include "screens/library_pages/library_hub_page_state.h"
 #include "screens/library_pages/library_page_state.h"
-#include "services/library_service.h"
+#include "services/store/library_service.h"
 #include "support/temp_store.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "fakes/fake_web_server.h"
 #include "screens/search_answers.h"
 #include "screens/search_page/search_page_state.h"
-#include "services/app_settings_service.h"
+#include "services/store/app_settings_service.h"
 #include "support/temp_store.h"
 #include "youtube/youtube_fixtures.h"
 

@@ -1,4 +1,4 @@
-#include "services/app_settings_service.h"
+#include "services/store/app_settings_service.h"
 #include "support/temp_store.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
 #include "fakes/fake_web_server.h"
-#include "services/channel_preview_metadata_service.h"
+#include "services/youtube/channel_preview_metadata_service.h"
 #include "support/task_outcome.h"
 #include "youtube/youtube_fixtures.h"
 

@@ -1,5 +1,5 @@
-#include "services/flat_entry_reader.h"
-#include "services/windows_channel_video_catalog_service.h"
+#include "services/youtube/flat_entry_reader.h"
+#include "services/youtube/windows_channel_video_catalog_service.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/log.h"
-#include "services/hd_format_choice.h"
-#include "services/windows_hd_service.h"
+#include "services/playback/hd_format_choice.h"
+#include "services/playback/windows_hd_service.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "services/hidden_channels_service.h"
+#include "services/store/hidden_channels_service.h"
 #include "support/temp_store.h"
 
 #include <gtest/gtest.h>

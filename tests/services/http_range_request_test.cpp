@@ -1,5 +1,5 @@
-#include "services/http_range_request.h"
-#include "services/windows_embedded_progressive_service.h"
+#include "services/playback/http_range_request.h"
+#include "services/playback/windows_embedded_progressive_service.h"
 
 #include <gtest/gtest.h>
 

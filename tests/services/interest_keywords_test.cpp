@@ -1,5 +1,5 @@
 #include "models/interest_categories.h"
-#include "services/interest_keywords.h"
+#include "services/recommendations/interest_keywords.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/failure.h"
 #include "core/log.h"
-#include "services/interest_profile_service.h"
+#include "services/recommendations/interest_profile_service.h"
 #include "support/qt_printers.h"
 #include "support/store_write_lock.h"
 #include "support/temp_store.h"

@@ -1,4 +1,4 @@
-#include "services/library_service.h"
+#include "services/store/library_service.h"
 #include "support/temp_store.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "services/media_cache_settings_service.h"
+#include "services/playback/media_cache_settings_service.h"
 
 #include "core/failure.h"
 #include "core/log.h"

@@ -1,4 +1,4 @@
-#include "services/preferred_language_service.h"
+#include "services/recommendations/preferred_language_service.h"
 #include "support/qt_printers.h"
 
 #include <QQmlComponent>

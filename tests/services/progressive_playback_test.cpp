@@ -1,7 +1,7 @@
 #include "player/media_player.h"
 #include "player/test_media.h"
-#include "services/media_cache_settings_service.h"
-#include "services/windows_embedded_progressive_service.h"
+#include "services/playback/media_cache_settings_service.h"
+#include "services/playback/windows_embedded_progressive_service.h"
 #include "support/fake_tool_folder.h"
 #include "support/temp_store.h"
 

@@ -1,5 +1,5 @@
-#include "services/progressive_range_server.h"
-#include "services/windows_media_relay_service.h"
+#include "services/playback/progressive_range_server.h"
+#include "services/playback/windows_media_relay_service.h"
 
 #include "support/progressive_client.h"
 

@@ -1,4 +1,4 @@
-#include "services/snack_message_service.h"
+#include "components/snack_message_service.h"
 #include "support/qt_printers.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
 #include "fakes/fake_web_server.h"
-#include "services/sponsor_block_service.h"
+#include "services/youtube/sponsor_block_service.h"
 #include "support/qt_printers.h"
 #include "support/task_outcome.h"
 #include "youtube/youtube_fixtures.h"

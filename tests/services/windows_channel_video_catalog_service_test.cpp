@@ -1,4 +1,4 @@
-#include "services/windows_channel_video_catalog_service.h"
+#include "services/youtube/windows_channel_video_catalog_service.h"
 
 #include "core/log.h"
 #include "support/fake_tool_folder.h"

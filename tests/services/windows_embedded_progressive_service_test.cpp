@@ -1,9 +1,9 @@
-#include "services/http_range_request.h"
-#include "services/windows_embedded_progressive_service.h"
+#include "services/playback/http_range_request.h"
+#include "services/playback/windows_embedded_progressive_service.h"
 
 #include "core/log.h"
 #include "player/test_media.h"
-#include "services/media_cache_settings_service.h"
+#include "services/playback/media_cache_settings_service.h"
 #include "support/fake_tool_folder.h"
 #include "support/progressive_client.h"
 #include "support/task_outcome.h"

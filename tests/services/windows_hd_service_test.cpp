@@ -1,4 +1,4 @@
-#include "services/windows_hd_service.h"
+#include "services/playback/windows_hd_service.h"
 
 #include "core/failure.h"
 #include "core/log.h"

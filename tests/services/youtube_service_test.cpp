@@ -1,7 +1,7 @@
 #include "core/failure.h"
 #include "core/log.h"
 #include "fakes/fake_web_server.h"
-#include "services/youtube_service.h"
+#include "services/youtube/youtube_service.h"
 #include "support/qt_printers.h"
 #include "support/task_outcome.h"
 #include "youtube/youtube_fixtures.h"

@@ -1,8 +1,8 @@
 // The YouTube service over the real yt-dlp services, played by the fake yt-dlp.
 #include "fakes/fake_web_server.h"
-#include "services/windows_channel_metadata_service.h"
-#include "services/windows_channel_video_catalog_service.h"
-#include "services/youtube_service.h"
+#include "services/youtube/windows_channel_metadata_service.h"
+#include "services/youtube/windows_channel_video_catalog_service.h"
+#include "services/youtube/youtube_service.h"
 #include "support/fake_tool_folder.h"
 #include "support/qt_printers.h"
 #include "support/task_outcome.h"

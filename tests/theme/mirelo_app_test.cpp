@@ -1,5 +1,5 @@
 #include "mirelo_app.h"
-#include "services/app_settings_service.h"
+#include "services/store/app_settings_service.h"
 #include "support/temp_store.h"
 
 #include <QSignalSpy>

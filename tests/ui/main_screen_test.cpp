@@ -1,8 +1,8 @@
+#include "components/snack_message_service.h"
 #include "core/preference_store.h"
 #include "mirelo_app.h"
-#include "services/app_settings_service.h"
-#include "services/library_service.h"
-#include "services/snack_message_service.h"
+#include "services/store/app_settings_service.h"
+#include "services/store/library_service.h"
 #include "startup.h"
 #include "startup_warm_up.h"
 #include "support/screenshots.h"
@@ -11,8 +11,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
-#include <QRawFont>
 #include <QQuickItem>
+#include <QRawFont>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,7 +70,8 @@ QString visibleTab(QQuickWindow& window) {
             if (QQuickItem* title = findItem(tab, "tabTitle")) {
                 return title->property("text").toString();
             }
-            return tab->childItems().isEmpty() ? QString() : tab->childItems().constFirst()->objectName();
+            return tab->childItems().isEmpty() ? QString()
+                                               : tab->childItems().constFirst()->objectName();
         }
     }
     return {};

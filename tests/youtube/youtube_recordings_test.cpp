@@ -2,11 +2,11 @@
 // them.
 #include "core/failure.h"
 #include "core/http_client.h"
-#include "services/youtube_web_client/youtube_answer_checks.h"
-#include "services/youtube_web_client/youtube_channel_parser.h"
-#include "services/youtube_web_client/youtube_player_parser.h"
-#include "services/youtube_web_client/youtube_search_parser.h"
-#include "services/youtube_web_client/youtube_uploads_parser.h"
+#include "services/youtube/youtube_web_client/youtube_answer_checks.h"
+#include "services/youtube/youtube_web_client/youtube_channel_parser.h"
+#include "services/youtube/youtube_web_client/youtube_player_parser.h"
+#include "services/youtube/youtube_web_client/youtube_search_parser.h"
+#include "services/youtube/youtube_web_client/youtube_uploads_parser.h"
 
 #include "support/qt_printers.h"
 

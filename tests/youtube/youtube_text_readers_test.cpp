@@ -1,4 +1,4 @@
-#include "services/youtube_web_client/youtube_text_readers.h"
+#include "services/youtube/youtube_web_client/youtube_text_readers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/youtube_service.h"
+#include "services/youtube/youtube_service.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "library_hub_page_state.h"
 
-#include "services/library_service.h"
+#include "services/store/library_service.h"
 
 namespace mirelo {
 

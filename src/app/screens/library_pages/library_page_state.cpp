@@ -2,7 +2,7 @@
 
 #include "core/failure.h"
 #include "core/log.h"
-#include "services/library_service.h"
+#include "services/store/library_service.h"
 
 namespace mirelo {
 

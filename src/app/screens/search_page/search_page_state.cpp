@@ -2,8 +2,8 @@
 
 #include "core/log.h"
 #include "screens/screen_youtube_options.h"
-#include "services/app_settings_service.h"
-#include "services/preferred_language_service.h"
+#include "services/recommendations/preferred_language_service.h"
+#include "services/store/app_settings_service.h"
 
 namespace mirelo {
 

@@ -2,7 +2,7 @@
 
 #include "components/video_list_model.h"
 #include "core/failure.h"
-#include "services/youtube_service.h"
+#include "services/youtube/youtube_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -2,12 +2,12 @@
 // that lists them and the reload with the chosen language.
 #include "video_player_page_state.h"
 
+#include "components/snack_message_service.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/time_limit.h"
-#include "services/app_settings_service.h"
-#include "services/snack_message_service.h"
-#include "services/windows_hd_service.h"
+#include "services/playback/windows_hd_service.h"
+#include "services/store/app_settings_service.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -2,13 +2,13 @@
 // the favourite button and the user's own rating and category for the video.
 #include "video_player_page_state.h"
 
+#include "components/snack_message_service.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/text_forms.h"
 #include "models/interest_categories.h"
-#include "services/interest_profile_service.h"
-#include "services/library_service.h"
-#include "services/snack_message_service.h"
+#include "services/recommendations/interest_profile_service.h"
+#include "services/store/library_service.h"
 
 #include <algorithm>
 

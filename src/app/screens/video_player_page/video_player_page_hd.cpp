@@ -2,14 +2,14 @@
 // start from yt-dlp alone, and the quality choice.
 #include "video_player_page_state.h"
 
-#include "screens/video_player_page/hd_stream.h"
+#include "services/playback/hd_stream.h"
 
+#include "components/snack_message_service.h"
 #include "core/failure.h"
 #include "core/log.h"
-#include "services/app_settings_service.h"
-#include "services/library_service.h"
-#include "services/snack_message_service.h"
-#include "services/windows_hd_service.h"
+#include "services/playback/windows_hd_service.h"
+#include "services/store/app_settings_service.h"
+#include "services/store/library_service.h"
 
 #include <QCoroTimer>
 

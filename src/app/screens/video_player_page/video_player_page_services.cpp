@@ -1,13 +1,13 @@
 #include "video_player_page_services.h"
 
+#include "components/snack_message_service.h"
 #include "screens/screen_youtube_options.h"
-#include "services/app_settings_service.h"
-#include "services/interest_profile_service.h"
-#include "services/library_service.h"
-#include "services/media_cache_settings_service.h"
-#include "services/snack_message_service.h"
-#include "services/sponsor_block_service.h"
-#include "services/windows_hd_service.h"
+#include "services/playback/media_cache_settings_service.h"
+#include "services/playback/windows_hd_service.h"
+#include "services/recommendations/interest_profile_service.h"
+#include "services/store/app_settings_service.h"
+#include "services/store/library_service.h"
+#include "services/youtube/sponsor_block_service.h"
 
 namespace mirelo {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "player/media_player.h"
-#include "services/youtube_service.h"
+#include "services/youtube/youtube_service.h"
 
 #include <chrono>
 #include <functional>

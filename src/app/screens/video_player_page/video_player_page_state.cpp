@@ -1,12 +1,12 @@
 #include "video_player_page_state.h"
 
+#include "components/snack_message_service.h"
 #include "core/log.h"
 #include "core/text_forms.h"
 #include "core/time_limit.h"
-#include "services/app_settings_service.h"
-#include "services/interest_profile_service.h"
-#include "services/library_service.h"
-#include "services/snack_message_service.h"
+#include "services/recommendations/interest_profile_service.h"
+#include "services/store/app_settings_service.h"
+#include "services/store/library_service.h"
 
 #include <QCoroTimer>
 

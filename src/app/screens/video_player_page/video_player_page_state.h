@@ -7,10 +7,10 @@
 #include "player/media_player.h"
 #include "player/screen_awake_inhibitor.h"
 #include "screens/video_player_page/video_player_page_services.h"
-#include "services/sponsor_block_service.h"
-#include "services/windows_embedded_progressive_service.h"
-#include "services/windows_media_relay_service.h"
-#include "services/youtube_service.h"
+#include "services/playback/windows_embedded_progressive_service.h"
+#include "services/playback/windows_media_relay_service.h"
+#include "services/youtube/sponsor_block_service.h"
+#include "services/youtube/youtube_service.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

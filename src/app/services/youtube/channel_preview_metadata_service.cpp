@@ -1,0 +1,27 @@
+#include "services/youtube/channel_preview_metadata_service.h"
+
+namespace mirelo {
+
+ChannelPreviewMetadataService& ChannelPreviewMetadataService::instance() {
+    static ChannelPreviewMetadataService service{YoutubeServiceOptions::standard()};
+    return service;
+}
+
+ChannelPreviewMetadataService::ChannelPreviewMetadataService(YoutubeServiceOptions options)
+    : _youtube(std::move(options)) {}
+
+QCoro::Task<std::optional<ChannelDetails>>
+ChannelPreviewMetadataService::getChannel(std::optional<QString> channelId) {
+    const QString id = channelId.value_or(QString()).trimmed();
+    if (id.isEmpty()) {
+        co_return std::nullopt;
+    }
+    auto cached = _cache.find(id);
+    if (cached == _cache.end()) {
+        cached = _cache.insert(id, shareResult(_youtube.getChannelPreviewDetails(id)));
+    }
+    const QFuture<std::optional<ChannelDetails>> pending = *cached;
+    co_return co_await qCoro(pending).waitForFinished();
+}
+
+} // namespace mirelo

@@ -1,0 +1,163 @@
+#include "services/youtube/windows_channel_metadata_service.h"
+
+#include "core/child_process_runner.h"
+#include "core/failure.h"
+#include "core/log.h"
+#include "core/shared_result.h"
+#include "services/youtube/yt_dlp_json.h"
+#include "services/youtube/yt_dlp_options.h"
+
+#include <QFileInfo>
+
+namespace mirelo {
+namespace {
+
+QStringList extractArguments(const QString& address) {
+    return flatListingOptions(QStringLiteral("2")) +
+           QStringList{QStringLiteral("--playlist-items"), QStringLiteral("0"),
+                       QStringLiteral("--skip-download"), QStringLiteral("--dump-single-json"),
+                       address};
+}
+
+QString countText(std::optional<qint64> count) {
+    return count ? QString::number(*count) : QStringLiteral("NA");
+}
+
+ChannelDetails detailsFrom(const QString& channelId, const Json& info) {
+    ChannelDetails details;
+    details.id = channelId;
+    details.title = readMemberText(info, "channel")
+                        .value_or(readMemberText(info, "uploader")
+                                      .value_or(readMemberText(info, "title").value_or(QString())));
+    details.description = readMemberText(info, "description").value_or(QString());
+    details.thumbnailUrl = bestThumbnail(member(info, "thumbnails")).value_or(QString());
+    details.subscriberCount = readLenientInt(member(info, "channel_follower_count"));
+    details.hiddenSubscriberCount = !details.subscriberCount;
+    details.viewCount = readLenientInt(member(info, "view_count"));
+    const std::optional<qint64> videoCount = readLenientInt(member(info, "playlist_count"));
+    if (videoCount && *videoCount >= 1) {
+        details.videoCount = videoCount;
+    }
+    return details;
+}
+
+} // namespace
+
+WindowsChannelMetadataService::WindowsChannelMetadataService(ToolLocator tools, Endpoints endpoints,
+                                                             Limits limits)
+    : _tools(std::move(tools)), _endpoints(std::move(endpoints)), _limits(limits) {}
+
+WindowsChannelMetadataService& WindowsChannelMetadataService::instance() {
+    static WindowsChannelMetadataService service(ToolLocator::forThisProcess(), Endpoints{},
+                                                 Limits{});
+    return service;
+}
+
+QCoro::Task<std::optional<ChannelDetails>>
+WindowsChannelMetadataService::getDetails(QString channelId) {
+    if (channelId.trimmed().isEmpty()) {
+        co_return std::nullopt;
+    }
+    auto cached = _cache.constFind(channelId);
+    if (cached == _cache.cend()) {
+        cached = _cache.insert(channelId, shareResult(_load(channelId, _resolveYtDlp(), _endpoints,
+                                                            _limits.extraction)));
+    }
+    const QFuture<std::optional<ChannelDetails>> pending = *cached;
+    co_return co_await qCoro(pending).waitForFinished();
+}
+
+QCoro::Task<std::optional<ChannelDetails>>
+WindowsChannelMetadataService::_load(QString channelId, QString ytDlp, Endpoints endpoints,
+                                     std::chrono::milliseconds limit) {
+    if (!QFileInfo(ytDlp).isFile()) {
+        Log::line(QStringLiteral("[CHANNEL-YTDLP][18.5.2] yt-dlp introuvable: %1").arg(ytDlp));
+        co_return std::nullopt;
+    }
+    std::optional<Json> videosInfo;
+    try {
+        videosInfo = co_await _extract(
+            ytDlp, endpoints.youtubeChannelTab(channelId, QStringLiteral("videos")), limit);
+    } catch (const Failure& failure) {
+        Log::line(
+            QStringLiteral("[CHANNEL-YTDLP][18.5.2] /videos échoué: %1").arg(failure.message()));
+    }
+    std::optional<Json> aboutInfo;
+    const bool videosTabSuffices = videosInfo &&
+                                   readLenientInt(member(*videosInfo, "view_count")) &&
+                                   readMemberText(*videosInfo, "description");
+    if (!videosTabSuffices) {
+        try {
+            aboutInfo = co_await _extract(
+                ytDlp, endpoints.youtubeChannelTab(channelId, QStringLiteral("about")), limit);
+        } catch (const Failure& failure) {
+            Log::line(
+                QStringLiteral("[CHANNEL-YTDLP][18.5.2] /about ignoré: %1").arg(failure.message()));
+        }
+    }
+    const std::optional<Json> merged = _mergeMaps(videosInfo, aboutInfo);
+    if (!merged) {
+        co_return std::nullopt;
+    }
+    const ChannelDetails details = detailsFrom(channelId, *merged);
+    Log::line(
+        QStringLiteral("[CHANNEL-YTDLP][18.5.2] channel=%1 subs=%2 views=%3 videos=%4 title=%5")
+            .arg(channelId, countText(details.subscriberCount), countText(details.viewCount),
+                 countText(details.videoCount),
+                 details.title.isEmpty() ? QStringLiteral("NA") : details.title));
+    if (!details.subscriberCount && !details.viewCount && !details.videoCount &&
+        details.title.isEmpty() && details.description.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return details;
+}
+
+QCoro::Task<std::optional<Json>>
+WindowsChannelMetadataService::_extract(QString ytDlp, QString address,
+                                        std::chrono::milliseconds limit) {
+    const ChildOutput output = co_await runToCompletion(ytDlp, extractArguments(address), limit);
+    if (output.exitCode != 0) {
+        throw Failure(FailureKind::other, _compactError(output.standardError));
+    }
+    QString text = output.standardOutput.trimmed();
+    if (text.isEmpty()) {
+        co_return std::nullopt;
+    }
+    text.remove(0, std::max<qsizetype>(text.indexOf(QLatin1Char('{')), 0));
+    const std::optional<Json> info = parseJson(text);
+    if (!info) {
+        throw Failure(FailureKind::other,
+                      QStringLiteral("Réponse de yt-dlp illisible : ce n'est pas du JSON"));
+    }
+    if (!info->is_object()) {
+        co_return std::nullopt;
+    }
+    co_return info;
+}
+
+std::optional<Json>
+WindowsChannelMetadataService::_mergeMaps(const std::optional<Json>& videosInfo,
+                                          const std::optional<Json>& aboutInfo) {
+    if (!videosInfo && !aboutInfo) {
+        return std::nullopt;
+    }
+    Json merged = aboutInfo.value_or(Json::object());
+    if (videosInfo) {
+        for (const auto& [key, value] : videosInfo->items()) {
+            if (!value.is_null()) {
+                merged[key] = value;
+            }
+        }
+    }
+    return merged;
+}
+
+QString WindowsChannelMetadataService::_compactError(const QString& text) {
+    const QString compact = text.simplified();
+    if (compact.size() <= errorTextLimit) {
+        return compact;
+    }
+    return compact.first(errorTextLimit) + QStringLiteral("…");
+}
+
+} // namespace mirelo
