@@ -1,12 +1,12 @@
 // The player page against plain libmpv, everything on 127.0.0.1: from opening the page to the
 // first picture of the 360p stream drawn, and from "buffer enough" to the first HD picture drawn;
 // the floor opens the same two addresses with libmpv's client and render API alone.
+#include "app_services.h"
 #include "mpv_floor_view.h"
 #include "player/media_player.h"
 #include "player/mpv_handle.h"
 #include "player/mpv_video_item.h"
 #include "screens/player_page_fixture.h"
-#include "screens/video_player_page/video_player_page_services.h"
 #include "startup.h"
 
 #include <mpv/client.h>
@@ -19,8 +19,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -309,7 +309,7 @@ int main(int argc, char* argv[]) {
     qInstallMessageHandler(&watchLog);
 
     PlayerPageFixture fixture;
-    setScreenPlayerPageServices([&fixture] { return fixture.services(); });
+    AppServices::instance().use(fixture.services());
     initializeServices();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -1,7 +1,7 @@
 // From Enter in the search field to the first result card drawn, with a fake YouTube answering
 // at once, then the resident memory after ten searches of 20 results each scrolled through.
+#include "app_services.h"
 #include "fakes/fake_web_server.h"
-#include "screens/screen_youtube_options.h"
 #include "screens/search_answers.h"
 #include "startup.h"
 
@@ -93,14 +93,14 @@ int main(int argc, char* argv[]) {
             QString::fromUtf8(request.body).section(QStringLiteral("requete "), 1).left(1).toInt();
         return FakeAnswer::json(answers.value(s));
     });
-    setScreenYoutubeOptions([&server] {
-        YoutubeServiceOptions options;
-        for (QString* host : {&options.endpoints.youtubeWeb, &options.endpoints.youtubeApi,
-                              &options.endpoints.youtubeThumbnails}) {
-            *host = server.baseUrl().toString();
-        }
-        return options;
-    });
+    AppServiceSet screens = AppServiceSet::standard();
+    screens.youtube = YoutubeServiceOptions();
+    for (QString* host :
+         {&screens.youtube.endpoints.youtubeWeb, &screens.youtube.endpoints.youtubeApi,
+          &screens.youtube.endpoints.youtubeThumbnails}) {
+        *host = server.baseUrl().toString();
+    }
+    AppServices::instance().use(std::move(screens));
 
     initializeServices();
     QQmlApplicationEngine engine;

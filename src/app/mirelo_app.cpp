@@ -1,21 +1,20 @@
 #include "mirelo_app.h"
 
+#include "app_services.h"
+#include "components/qml_singleton.h"
 #include "services/store/app_settings_service.h"
 #include "theme/theme_mode.h"
-
-#include <QQmlEngine>
 
 namespace mirelo {
 
 MireloApp& MireloApp::instance() {
-    static MireloApp app(AppSettingsService::instance(), &QDateTime::currentDateTime,
+    static MireloApp app(*AppServices::instance().settings(), &QDateTime::currentDateTime,
                          &systemPrefersDarkTheme);
     return app;
 }
 
 MireloApp* MireloApp::create(QQmlEngine*, QJSEngine*) {
-    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
-    return &instance();
+    return qmlSingleton(instance());
 }
 
 MireloApp::MireloApp(AppSettingsService& settings, Clock clock, SystemPreference systemPrefersDark,

@@ -1,11 +1,9 @@
 #include "startup.h"
 
+#include "app_services.h"
 #include "components/image_network_factory.h"
 #include "core/log.h"
 #include "player/media_engine.h"
-#include "services/playback/media_cache_settings_service.h"
-#include "services/store/app_settings_service.h"
-#include "services/store/library_service.h"
 #include "startup_warm_up.h"
 
 #include <QDir>
@@ -54,10 +52,7 @@ void prepareProcess() {
 
 void initializeServices() {
     MediaEngine::initialize();
-    LibraryService::instance().initialize();
-    AppSettingsService::instance().initialize();
-    // Loading reads only the store's memory copy: the task has ended when the call returns.
-    MediaCacheSettingsService::instance().ensureInitialized();
+    AppServices::instance().initialize();
 }
 
 QQuickWindow* showRootApplication(QQmlApplicationEngine& engine, StartupWarmUp* warmUp) {

@@ -62,8 +62,8 @@ public:
         return item;
     }
 
-    VideoPlayerPageServices services() {
-        VideoPlayerPageServices services;
+    AppServiceSet services() {
+        AppServiceSet services;
         services.youtube.endpoints = endpointsOf(web);
         services.youtube.requestTimeLimit = std::chrono::seconds(10);
         services.library = &library;
@@ -74,7 +74,7 @@ public:
         services.interests = &interests;
         services.snacks = &snacks;
         services.player = playerTuning;
-        services.timing = timing;
+        services.playerPageTiming = timing;
         return services;
     }
 

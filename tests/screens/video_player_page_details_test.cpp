@@ -53,8 +53,8 @@ protected:
         web.on(nextPath, FakeAnswer::json(readFixture("next_owner.json")));
     }
 
-    VideoPlayerPageServices detailsServices() {
-        VideoPlayerPageServices pageServices = services();
+    AppServiceSet detailsServices() {
+        AppServiceSet pageServices = services();
         pageServices.youtube.channelMetadata =
             [this](QString channelId) -> QCoro::Task<std::optional<ChannelDetails>> {
             metadataRequests << channelId;

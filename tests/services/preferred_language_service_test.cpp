@@ -182,9 +182,9 @@ TEST(PreferredLanguageService, ScreensReachTheOptionsThroughQml) {
         import QtQml
         import Mirelo
         QtObject {
-            property var options: PreferredLanguageService.options
-            property bool french: PreferredLanguageService.isSupported("fr")
-            property bool italian: PreferredLanguageService.isSupported("it")
+            property var options: AppServices.preferredLanguage.options
+            property bool french: AppServices.preferredLanguage.isSupported("fr")
+            property bool italian: AppServices.preferredLanguage.isSupported("it")
         })",
                       QUrl());
     const std::unique_ptr<QObject> object(component.create());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app_services.h"
 #include "screens/player_page_fixture.h"
 #include "startup.h"
 #include "support/quick_items.h"
@@ -16,15 +17,19 @@ public:
     PlayerScreenFixture() {
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
         qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-        setScreenPlayerPageServices([this] { return services(); });
     }
 
-    ~PlayerScreenFixture() { setScreenPlayerPageServices(&VideoPlayerPageServices::standard); }
+    ~PlayerScreenFixture() { AppServices::instance().use(AppServiceSet::standard()); }
 
     // Starts the application in a window of `width` x `height` and opens the player page of
     // `item` on top of the main screen; gives the page's state.
     VideoPlayerPageState* openPlayer(const VideoItem& item, int width = 1280, int height = 800) {
         prepareProcess();
+        AppServiceSet screenServices = services();
+        if (adjustServices) {
+            adjustServices(screenServices);
+        }
+        AppServices::instance().use(std::move(screenServices));
         initializeServices();
         window = showRootApplication(engine);
         EXPECT_NE(window, nullptr);
@@ -43,6 +48,8 @@ public:
                     : nullptr;
     }
 
+    // Changes the set the screens are built with, applied when the application starts.
+    std::function<void(AppServiceSet&)> adjustServices;
     QTemporaryDir home;
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;

@@ -1,8 +1,7 @@
+#include "app_services.h"
 #include "core/preference_store.h"
 #include "fakes/fake_web_server.h"
-#include "screens/screen_youtube_options.h"
 #include "screens/search_answers.h"
-#include "screens/video_player_page/video_player_page_services.h"
 #include "services/playback/windows_hd_service.h"
 #include "services/store/app_settings_service.h"
 #include "services/store/library_service.h"
@@ -73,25 +72,9 @@ protected:
             });
         }
         server.on(searchPath, FakeAnswer::json(searchAnswer(hits)));
-        setScreenYoutubeOptions([this] {
-            YoutubeServiceOptions options;
-            options.endpoints = endpointsOf(server);
-            return options;
-        });
-        // The player opened from a card finds neither a stream on the fake server nor yt-dlp.
-        setScreenPlayerPageServices([this] {
-            VideoPlayerPageServices services = VideoPlayerPageServices::standard();
-            services.hd = &hd;
-            services.sponsorBlock = &sponsorBlock;
-            services.player.audioOutput = QStringLiteral("null");
-            return services;
-        });
     }
 
-    ~SearchAndLibraryScreens() override {
-        setScreenYoutubeOptions(&YoutubeServiceOptions::standard);
-        setScreenPlayerPageServices(&VideoPlayerPageServices::standard);
-    }
+    ~SearchAndLibraryScreens() override { AppServices::instance().use(AppServiceSet::standard()); }
 
     QQuickWindow* start() {
         prepareProcess();
@@ -108,6 +91,15 @@ protected:
                 "mirelo.favorites.v1",
                 R"([{"id":"f1","title":"Mon favori","author":"Chaîne C","thumbnailUrl":"","likeCount":1250}])");
         }
+        // Screens talk to the fake server; the player opened from a card finds neither a stream
+        // there nor yt-dlp.
+        AppServiceSet screens = AppServiceSet::standard();
+        screens.youtube = YoutubeServiceOptions();
+        screens.youtube.endpoints = endpointsOf(server);
+        screens.hd = &hd;
+        screens.sponsorBlock = &sponsorBlock;
+        screens.player.audioOutput = QStringLiteral("null");
+        AppServices::instance().use(std::move(screens));
         initializeServices();
         QQuickWindow* window = showRootApplication(engine);
         if (window) {

@@ -76,8 +76,7 @@ protected:
         picture.body = channelPicture();
         web.on("/avatar.png", picture);
         web.on(nextPath, FakeAnswer::json(readFixture("next_owner.json")));
-        setScreenPlayerPageServices([this] {
-            VideoPlayerPageServices pageServices = services();
+        adjustServices = [](AppServiceSet& pageServices) {
             // The window's snack bar shows the process's messages.
             pageServices.snacks = &SnackMessageService::instance();
             pageServices.youtube.channelMetadata =
@@ -87,8 +86,7 @@ protected:
                 details.publishedAt = QDateTime(QDate(2021, 3, 5), QTime(10, 0));
                 co_return details;
             };
-            return pageServices;
-        });
+        };
     }
 
     VideoItem detailedVideo() const {

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Mirelo
 
 // The snack message of the whole window, drawn over every screen at the bottom centre: the
-// current text of SnackMessageService and, when one is offered, its action.
+// current text of the snack message service and, when one is offered, its action.
 Rectangle {
     id: bar
 
@@ -13,6 +13,7 @@ Rectangle {
     property real slide: 0
 
     readonly property int transitionMilliseconds: 150
+    readonly property SnackMessageService snacks: AppServices.snacks
 
     objectName: "snackMessageBar"
     // Placed in the window, whatever holds the bar.
@@ -26,14 +27,14 @@ Rectangle {
     visible: opacity > 0
 
     Accessible.role: Accessible.AlertMessage
-    Accessible.name: SnackMessageService.text
+    Accessible.name: bar.snacks.text
 
     // Each new message enters afresh, even one equal to the message it replaces.
     Connections {
-        target: SnackMessageService
+        target: bar.snacks
 
         function onMessageChanged() {
-            if (SnackMessageService.visible) {
+            if (bar.snacks.visible) {
                 exit.stop();
                 entrance.restart();
             } else {
@@ -44,7 +45,7 @@ Rectangle {
     }
 
     Component.onCompleted: {
-        if (SnackMessageService.visible) {
+        if (bar.snacks.visible) {
             entrance.start();
         }
     }
@@ -100,7 +101,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.topMargin: 14
             Layout.bottomMargin: 14
-            text: SnackMessageService.text
+            text: bar.snacks.text
             color: MireloApp.theme.onInverseSurface
             font.pixelSize: 14
             wrapMode: Text.Wrap
@@ -110,17 +111,17 @@ Rectangle {
             id: action
 
             objectName: "snackMessageAction"
-            visible: SnackMessageService.actionLabel !== ""
+            visible: bar.snacks.actionLabel !== ""
             flat: true
             contentItem: Text {
-                text: SnackMessageService.actionLabel
+                text: bar.snacks.actionLabel
                 color: MireloApp.theme.inversePrimary
                 font.pixelSize: 14
                 font.weight: Font.Medium
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
-            onClicked: SnackMessageService.triggerAction()
+            onClicked: bar.snacks.triggerAction()
         }
     }
 }

@@ -1,6 +1,5 @@
 #include "components/snack_message_service.h"
 
-#include <QQmlEngine>
 #include <utility>
 
 namespace mirelo {
@@ -8,11 +7,6 @@ namespace mirelo {
 SnackMessageService& SnackMessageService::instance() {
     static SnackMessageService service(nullptr);
     return service;
-}
-
-SnackMessageService* SnackMessageService::create(QQmlEngine*, QJSEngine*) {
-    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
-    return &instance();
 }
 
 SnackMessageService::SnackMessageService(QObject* parent) : QObject(parent) {

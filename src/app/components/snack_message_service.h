@@ -7,9 +7,6 @@
 #include <chrono>
 #include <functional>
 
-class QQmlEngine;
-class QJSEngine;
-
 namespace mirelo {
 
 // The one short confirmation shown at the bottom of the window. Showing a message always hides
@@ -18,7 +15,7 @@ namespace mirelo {
 class SnackMessageService : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
+    QML_UNCREATABLE("reached through AppServices")
     Q_PROPERTY(QString text READ text NOTIFY messageChanged)
     Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY messageChanged)
     Q_PROPERTY(bool visible READ visible NOTIFY messageChanged)
@@ -29,9 +26,6 @@ public:
     static constexpr std::chrono::milliseconds standardDuration{4000};
 
     static SnackMessageService& instance();
-    static SnackMessageService* create(QQmlEngine*, QJSEngine*);
-    // No default constructor: QML would build an instance of its own instead of calling
-    // create().
     explicit SnackMessageService(QObject* parent);
 
     // The text and action label stay those of the last message once it is hidden, so that the

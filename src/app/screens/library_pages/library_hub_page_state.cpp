@@ -1,11 +1,13 @@
 #include "library_hub_page_state.h"
 
+#include "app_services.h"
+
 #include "services/store/library_service.h"
 
 namespace mirelo {
 
 LibraryHubPageState::LibraryHubPageState(QObject* parent)
-    : LibraryHubPageState(LibraryService::instance(), parent) {}
+    : LibraryHubPageState(*AppServices::instance().library(), parent) {}
 
 LibraryHubPageState::LibraryHubPageState(LibraryService& library, QObject* parent)
     : QObject(parent), _library(library) {

@@ -1,5 +1,7 @@
 #include "library_page_state.h"
 
+#include "app_services.h"
+
 #include "core/failure.h"
 #include "core/log.h"
 #include "services/store/library_service.h"
@@ -7,7 +9,7 @@
 namespace mirelo {
 
 LibraryPageState::LibraryPageState(QObject* parent)
-    : LibraryPageState(LibraryService::instance(), parent) {}
+    : LibraryPageState(*AppServices::instance().library(), parent) {}
 
 LibraryPageState::LibraryPageState(LibraryService& library, QObject* parent)
     : QObject(parent), _library(library) {

@@ -1,14 +1,15 @@
 #include "search_page_state.h"
 
+#include "app_services.h"
 #include "core/log.h"
-#include "screens/screen_youtube_options.h"
 #include "services/recommendations/preferred_language_service.h"
 #include "services/store/app_settings_service.h"
 
 namespace mirelo {
 
 SearchPageState::SearchPageState(QObject* parent)
-    : SearchPageState(screenYoutubeOptions(), AppSettingsService::instance(), parent) {}
+    : SearchPageState(AppServices::instance().set().youtube, *AppServices::instance().settings(),
+                      parent) {}
 
 SearchPageState::SearchPageState(YoutubeServiceOptions options, AppSettingsService& settings,
                                  QObject* parent)

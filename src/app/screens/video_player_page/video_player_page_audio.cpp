@@ -154,10 +154,10 @@ QCoro::Task<> VideoPlayerPageState::_showAudioTrackPicker() {
     emit isDiscoveringAudioTracksChanged();
     std::optional<OrderedJson> result;
     try {
-        result = co_await withinTimeLimit(_discoverAudioTrackInfo(),
-                                          _services.timing.audioDiscoveryLimit,
-                                          QStringLiteral("délai de %1 ms dépassé")
-                                              .arg(_services.timing.audioDiscoveryLimit.count()));
+        result = co_await withinTimeLimit(
+            _discoverAudioTrackInfo(), _services.playerPageTiming.audioDiscoveryLimit,
+            QStringLiteral("délai de %1 ms dépassé")
+                .arg(_services.playerPageTiming.audioDiscoveryLimit.count()));
     } catch (const std::exception& error) {
         Log::line(QStringLiteral("[AUDIO-TRACK][18.7.26] découverte impossible: %1")
                       .arg(describeError(error)));

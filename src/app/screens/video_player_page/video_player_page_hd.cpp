@@ -213,13 +213,14 @@ QCoro::Task<> VideoPlayerPageState::_prepareAndSwitchWindowsHd(int generation, i
                                                         : QStringLiteral("false")));
                 break;
             }
-            co_await QCoro::sleepFor(_services.timing.bufferPoll);
+            co_await QCoro::sleepFor(_services.playerPageTiming.bufferPoll);
             if (!current()) {
                 co_return;
             }
         }
-        for (int round = 0; round < _services.timing.loadingWaitSteps && _isLoading; ++round) {
-            co_await QCoro::sleepFor(_services.timing.loadingWaitStep);
+        for (int round = 0; round < _services.playerPageTiming.loadingWaitSteps && _isLoading;
+             ++round) {
+            co_await QCoro::sleepFor(_services.playerPageTiming.loadingWaitStep);
             if (!current()) {
                 co_return;
             }
@@ -293,7 +294,7 @@ QCoro::Task<int> VideoPlayerPageState::_waitForWindowsExpectedHeight(int height)
     if (_player->videoHeight() < height) {
         const bool reached = co_await _player->waitForVideoHeight(
             [height](int reported) { return reported >= height; },
-            _services.timing.expectedHeightLimit);
+            _services.playerPageTiming.expectedHeightLimit);
         if (!self) {
             co_return 0;
         }
@@ -305,7 +306,7 @@ QCoro::Task<int> VideoPlayerPageState::_waitForWindowsExpectedHeight(int height)
     const int reached = _player->videoHeight();
     if (_player->duration() == 0ms) {
         co_await _player->waitForDuration([](std::chrono::milliseconds d) { return d > 0ms; },
-                                          _services.timing.expectedHeightLimit);
+                                          _services.playerPageTiming.expectedHeightLimit);
     }
     co_return reached;
 }
@@ -376,10 +377,11 @@ QCoro::Task<> VideoPlayerPageState::_loadWindowsWithoutPublicWatchPage(
                           .arg(status.audioExpectedLength));
             break;
         }
-        if (std::chrono::milliseconds(prebuffering.elapsed()) > _services.timing.prebufferLimit) {
+        if (std::chrono::milliseconds(prebuffering.elapsed()) >
+            _services.playerPageTiming.prebufferLimit) {
             throw Failure(FailureKind::timeout, QStringLiteral("Prébuffer Windows > 45 s"));
         }
-        co_await QCoro::sleepFor(_services.timing.bufferPoll);
+        co_await QCoro::sleepFor(_services.playerPageTiming.bufferPoll);
         if (!current()) {
             co_return;
         }

@@ -1,5 +1,6 @@
 #include "video_player_page_state.h"
 
+#include "app_services.h"
 #include "components/snack_message_service.h"
 #include "core/log.h"
 #include "core/text_forms.h"
@@ -33,10 +34,9 @@ QCoro::Task<> stopOutlivingOwner(std::shared_ptr<WindowsEmbeddedProgressiveServi
 } // namespace
 
 VideoPlayerPageState::VideoPlayerPageState(QObject* parent)
-    : VideoPlayerPageState(VideoItem{}, screenPlayerPageServices(), parent) {}
+    : VideoPlayerPageState(VideoItem{}, AppServices::instance().set(), parent) {}
 
-VideoPlayerPageState::VideoPlayerPageState(VideoItem video, VideoPlayerPageServices services,
-                                           QObject* parent)
+VideoPlayerPageState::VideoPlayerPageState(VideoItem video, AppServiceSet services, QObject* parent)
     : QObject(parent), _video(std::move(video)), _services(std::move(services)),
       _youtube(std::make_unique<YoutubeService>(_services.youtube)),
       _relay(std::make_unique<WindowsMediaRelayService>()),
@@ -125,8 +125,9 @@ QCoro::Task<> VideoPlayerPageState::_loadVideoInternal(
     std::optional<QString> muxedFailure;
     try {
         const QString url = co_await withinTimeLimit(
-            _youtube->getPlayableMuxedUrl(_video.id), _services.timing.muxedLimit,
-            QStringLiteral("Aucun flux 360p en %1 ms.").arg(_services.timing.muxedLimit.count()));
+            _youtube->getPlayableMuxedUrl(_video.id), _services.playerPageTiming.muxedLimit,
+            QStringLiteral("Aucun flux 360p en %1 ms.")
+                .arg(_services.playerPageTiming.muxedLimit.count()));
         if (!self) {
             co_return;
         }
@@ -240,7 +241,7 @@ QCoro::Task<> VideoPlayerPageState::_waitForMediaReady(std::chrono::milliseconds
         [target](std::chrono::milliseconds duration) {
             return duration > 0ms && duration > target;
         },
-        _services.timing.mediaReadyLimit);
+        _services.playerPageTiming.mediaReadyLimit);
     if (self && !ready) {
         throw Failure(FailureKind::timeout,
                       QStringLiteral("La durée de la vidéo n’a pas dépassé %1 à temps.")
@@ -272,7 +273,7 @@ QCoro::Task<> VideoPlayerPageState::_seekAndConfirm(std::chrono::milliseconds ta
             co_return;
         }
         const bool landed =
-            co_await _player->waitForPosition(close, _services.timing.seekConfirmLimit);
+            co_await _player->waitForPosition(close, _services.playerPageTiming.seekConfirmLimit);
         if (!self) {
             co_return;
         }
@@ -282,7 +283,7 @@ QCoro::Task<> VideoPlayerPageState::_seekAndConfirm(std::chrono::milliseconds ta
             co_return;
         }
         Log::line(QStringLiteral("[YT-PLAYER] Resume seek attempt %1 not confirmed").arg(attempt));
-        co_await QCoro::sleepFor(_services.timing.seekRetryPause);
+        co_await QCoro::sleepFor(_services.playerPageTiming.seekRetryPause);
         if (!self) {
             co_return;
         }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app_service_set.h"
 #include "components/window_manager.h"
 #include "core/json.h"
 #include "models/channel_details.h"
 #include "models/video_item.h"
 #include "player/media_player.h"
 #include "player/screen_awake_inhibitor.h"
-#include "screens/video_player_page/video_player_page_services.h"
 #include "services/playback/windows_embedded_progressive_service.h"
 #include "services/playback/windows_media_relay_service.h"
 #include "services/youtube/sponsor_block_service.h"
@@ -77,8 +77,7 @@ public:
     // A page built from QML: the video comes through the `video` property, the services are
     // the screens' ones and the page starts once the component is complete.
     explicit VideoPlayerPageState(QObject* parent = nullptr);
-    VideoPlayerPageState(VideoItem video, VideoPlayerPageServices services,
-                         QObject* parent = nullptr);
+    VideoPlayerPageState(VideoItem video, AppServiceSet services, QObject* parent = nullptr);
     ~VideoPlayerPageState() override;
 
     void classBegin() override {}
@@ -320,7 +319,7 @@ private:
     std::optional<std::chrono::milliseconds> _storedResumePosition() const;
 
     VideoItem _video;
-    VideoPlayerPageServices _services;
+    AppServiceSet _services;
     bool _started = false;
     bool _ended = false;
 

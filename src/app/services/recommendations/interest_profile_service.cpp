@@ -8,7 +8,6 @@
 #include "services/recommendations/interest_keywords.h"
 
 #include <QDateTime>
-#include <QQmlEngine>
 #include <algorithm>
 
 namespace mirelo {
@@ -53,11 +52,6 @@ void writeOverrideMap(PreferenceStore& store, const QString& key,
 InterestProfileService& InterestProfileService::instance() {
     static InterestProfileService service(PreferenceStore::instance());
     return service;
-}
-
-InterestProfileService* InterestProfileService::create(QQmlEngine*, QJSEngine*) {
-    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
-    return &instance();
 }
 
 InterestProfileService::InterestProfileService(PreferenceStore& store, QObject* parent)

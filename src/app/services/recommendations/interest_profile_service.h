@@ -10,9 +10,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class QQmlEngine;
-class QJSEngine;
-
 namespace mirelo {
 
 class PreferenceStore;
@@ -27,7 +24,7 @@ class PreferenceStore;
 class InterestProfileService : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
+    QML_UNCREATABLE("reached through AppServices")
     Q_PROPERTY(QString activeCategory READ activeCategory NOTIFY activeCategoryChanged)
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
     Q_PROPERTY(QStringList assignableCategories READ assignableCategories CONSTANT)
@@ -37,7 +34,6 @@ public:
     using FeedbackByCategory = InsertionOrderedMap<QString, FeedbackGroup>;
 
     static InterestProfileService& instance();
-    static InterestProfileService* create(QQmlEngine*, QJSEngine*);
     explicit InterestProfileService(PreferenceStore& store, QObject* parent = nullptr);
 
     // Reads the stored profile once per process, even when reading fails part-way.

@@ -1,7 +1,6 @@
 #include "services/recommendations/preferred_language_service.h"
 
 #include <QHash>
-#include <QQmlEngine>
 #include <QVariantMap>
 #include <algorithm>
 
@@ -83,11 +82,6 @@ int popularityStep(const std::optional<qint64>& viewCount) {
 PreferredLanguageService& PreferredLanguageService::instance() {
     static PreferredLanguageService service;
     return service;
-}
-
-PreferredLanguageService* PreferredLanguageService::create(QQmlEngine*, QJSEngine*) {
-    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
-    return &instance();
 }
 
 const QList<PreferredLanguageOption>& PreferredLanguageService::options() {

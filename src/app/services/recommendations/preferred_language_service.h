@@ -8,9 +8,6 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-class QQmlEngine;
-class QJSEngine;
-
 namespace mirelo {
 
 struct PreferredLanguageOption {
@@ -24,13 +21,12 @@ struct PreferredLanguageOption {
 class PreferredLanguageService : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
+    QML_UNCREATABLE("reached through AppServices")
     // Each option as {code, label}, in display order.
     Q_PROPERTY(QVariantList options READ optionsForDisplay CONSTANT)
 
 public:
     static PreferredLanguageService& instance();
-    static PreferredLanguageService* create(QQmlEngine*, QJSEngine*);
 
     static constexpr int maximumScore = 32;
 

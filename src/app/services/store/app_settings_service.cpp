@@ -3,8 +3,6 @@
 #include "core/preference_store.h"
 #include "services/recommendations/preferred_language_service.h"
 
-#include <QQmlEngine>
-
 namespace mirelo {
 namespace {
 
@@ -24,11 +22,6 @@ const QStringList allowedAppearanceModes{"auto", "dark", "light", "system"};
 AppSettingsService& AppSettingsService::instance() {
     static AppSettingsService service(PreferenceStore::instance());
     return service;
-}
-
-AppSettingsService* AppSettingsService::create(QQmlEngine*, QJSEngine*) {
-    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
-    return &instance();
 }
 
 AppSettingsService::AppSettingsService(PreferenceStore& store, QObject* parent)

@@ -4,9 +4,6 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class QQmlEngine;
-class QJSEngine;
-
 namespace mirelo {
 
 class PreferenceStore;
@@ -16,7 +13,7 @@ class PreferenceStore;
 class AppSettingsService : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
+    QML_UNCREATABLE("reached through AppServices")
     Q_PROPERTY(int defaultResolution READ defaultResolution NOTIFY defaultResolutionChanged)
     Q_PROPERTY(QString preferredLanguage READ preferredLanguage NOTIFY preferredLanguageChanged)
     Q_PROPERTY(int youngAudienceFilterLevel READ youngAudienceFilterLevel NOTIFY
@@ -26,7 +23,6 @@ class AppSettingsService : public QObject {
 
 public:
     static AppSettingsService& instance();
-    static AppSettingsService* create(QQmlEngine*, QJSEngine*);
     explicit AppSettingsService(PreferenceStore& store, QObject* parent = nullptr);
 
     void initialize();

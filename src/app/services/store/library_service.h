@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <optional>
 
@@ -17,6 +18,8 @@ class PreferenceStore;
 // the latest state; a failing write reaches the caller after the change was published.
 class LibraryService : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("reached through AppServices")
     Q_PROPERTY(int watchCountsRevision READ watchCountsRevision NOTIFY watchCountsRevisionChanged)
 
 public:

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "player/media_player.h"
+#include "screens/video_player_page/video_player_page_timing.h"
+#include "services/youtube/youtube_service.h"
+
+namespace mirelo {
+
+class AppSettingsService;
+class HiddenChannelsService;
+class InterestProfileService;
+class LibraryService;
+class MediaCacheSettingsService;
+class PreferredLanguageService;
+class SnackMessageService;
+class SponsorBlockService;
+class WindowsHdService;
+
+// Everything screens are built with: the process services, the options of the YoutubeService
+// each screen makes for itself, and the waits. A test that drives screens against its fakes
+// builds its own set; the product uses standard().
+struct AppServiceSet {
+    LibraryService* library = nullptr;
+    AppSettingsService* settings = nullptr;
+    HiddenChannelsService* hiddenChannels = nullptr;
+    InterestProfileService* interests = nullptr;
+    PreferredLanguageService* preferredLanguage = nullptr;
+    MediaCacheSettingsService* mediaCache = nullptr;
+    SnackMessageService* snacks = nullptr;
+    WindowsHdService* hd = nullptr;
+    SponsorBlockService* sponsorBlock = nullptr;
+    YoutubeServiceOptions youtube;
+    MediaPlayerTuning player;
+    VideoPlayerPageTiming playerPageTiming;
+
+    // The process's services and the real hosts.
+    static AppServiceSet standard();
+};
+
+} // namespace mirelo
