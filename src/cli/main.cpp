@@ -1,6 +1,7 @@
 // mirelo-cli: the application's services without the window, one command per run.
 #include "cli_command.h"
 #include "hd_commands.h"
+#include "memory_commands.h"
 #include "youtube_commands.h"
 #include "ytdlp_commands.h"
 
@@ -13,7 +14,7 @@ namespace mirelo::cli {
 namespace {
 
 QList<CliCommand> allCommands() {
-    return youtubeCommands() + ytDlpCommands() + hdCommands();
+    return youtubeCommands() + ytDlpCommands() + hdCommands() + memoryCommands();
 }
 
 int usage(const QList<CliCommand>& commands) {

@@ -1,0 +1,305 @@
+#include "services/store/memory_backup_service.h"
+
+#include "core/failure.h"
+#include "core/json.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace mirelo {
+namespace {
+
+const QString deviceIdKey = QStringLiteral("mirelo.sync.device_id.v1");
+const QString lastImportKey = QStringLiteral("mirelo.sync.last_import_utc.v1");
+constexpr int maximumDepth = 1024;
+
+Failure formatError(const QString& message) {
+    return Failure(FailureKind::other, message);
+}
+
+OrderedJson encodePreference(const PreferenceValue& value) {
+    OrderedJson entry;
+    std::visit(
+        [&entry](const auto& stored) {
+            using Stored = std::decay_t<decltype(stored)>;
+            if constexpr (std::is_same_v<Stored, bool>) {
+                entry["type"] = "bool";
+                entry["value"] = stored;
+            } else if constexpr (std::is_same_v<Stored, qint64>) {
+                entry["type"] = "int";
+                entry["value"] = stored;
+            } else if constexpr (std::is_same_v<Stored, double>) {
+                entry["type"] = "double";
+                entry["value"] = stored;
+            } else if constexpr (std::is_same_v<Stored, QString>) {
+                entry["type"] = "string";
+                entry["value"] = stdString(stored);
+            } else {
+                entry["type"] = "stringList";
+                entry["value"] = OrderedJson::array();
+                for (const QString& text : stored) {
+                    entry["value"].push_back(stdString(text));
+                }
+            }
+        },
+        value);
+    return entry;
+}
+
+qint64 truncatedInteger(double number) {
+    const double truncated = std::trunc(number);
+    if (truncated >= 9.2e18) {
+        return std::numeric_limits<qint64>::max();
+    }
+    if (truncated <= -9.2e18) {
+        return std::numeric_limits<qint64>::min();
+    }
+    return static_cast<qint64>(truncated);
+}
+
+PreferenceValue decodePreference(const OrderedJson& entry) {
+    const auto typeMember = entry.find("type");
+    const auto valueMember = entry.find("value");
+    const bool hasValue = valueMember != entry.end();
+    QString type = QStringLiteral("null");
+    if (typeMember != entry.end() && !typeMember->is_null()) {
+        type =
+            typeMember->is_string() ? qs(typeMember->get<std::string>()) : qs(typeMember->dump());
+    }
+    if (hasValue) {
+        const OrderedJson& value = *valueMember;
+        if (type == QLatin1String("bool") && value.is_boolean()) {
+            return value.get<bool>();
+        }
+        if (type == QLatin1String("int") && value.is_number()) {
+            return value.is_number_float() ? truncatedInteger(value.get<double>())
+                                           : value.get<qint64>();
+        }
+        if (type == QLatin1String("double") && value.is_number()) {
+            return value.get<double>();
+        }
+        if (type == QLatin1String("string") && value.is_string()) {
+            return qs(value.get<std::string>());
+        }
+        if (type == QLatin1String("stringList") && value.is_array()) {
+            QStringList texts;
+            bool allTexts = true;
+            for (const OrderedJson& element : value) {
+                allTexts = allTexts && element.is_string();
+                if (allTexts) {
+                    texts << qs(element.get<std::string>());
+                }
+            }
+            if (allTexts) {
+                return texts;
+            }
+        }
+    }
+    throw formatError(QStringLiteral("Valeur mémoire invalide pour le type %1.").arg(type));
+}
+
+OrderedJson parseBackup(const QByteArray& bytes) {
+    const auto depthGuard = [](int depth, OrderedJson::parse_event_t, OrderedJson&) {
+        if (depth > maximumDepth) {
+            throw formatError(QStringLiteral("Sauvegarde mémoire invalide."));
+        }
+        return true;
+    };
+    try {
+        return OrderedJson::parse(bytes.constBegin(), bytes.constEnd(), depthGuard);
+    } catch (const OrderedJson::exception& error) {
+        throw formatError(QStringLiteral("Fichier JSON illisible : %1").arg(error.what()));
+    }
+}
+
+} // namespace
+
+MemoryBackupService& MemoryBackupService::instance() {
+    static MemoryBackupService service(PreferenceStore::instance());
+    return service;
+}
+
+MemoryBackupService::MemoryBackupService(PreferenceStore& store, Clock clock, QString platform)
+    : _store(store), _clock(std::move(clock)), _platform(std::move(platform)) {}
+
+QString MemoryBackupService::currentPlatform() {
+#if defined(Q_OS_WIN)
+    return QStringLiteral("windows");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("macos");
+#else
+    return QSysInfo::kernelType().toLower();
+#endif
+}
+
+bool MemoryBackupService::_isMemoryKey(const QString& key) {
+    static const std::array<QString, 7> keys = {
+        QStringLiteral("mirelo.history.v1"),
+        QStringLiteral("mirelo.favorites.v1"),
+        QStringLiteral("mirelo.positions.v1"),
+        QStringLiteral("mirelo.watch_counts.v1"),
+        QStringLiteral("mirelo.hidden_channels.v1"),
+        QStringLiteral("mirelo.settings.preferred_language.v1"),
+        QStringLiteral("mirelo.settings.young_audience_filter.v1"),
+    };
+    return std::find(keys.begin(), keys.end(), key) != keys.end() ||
+           key.startsWith(QLatin1String("mirelo.radar.")) ||
+           key.startsWith(QLatin1String("mirelo.interest_"));
+}
+
+QString MemoryBackupService::_fileTimestamp(const QDateTime& utcTime) {
+    return utcTime.toUTC().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QLatin1Char('Z');
+}
+
+QString MemoryBackupService::_isoUtc(const QDateTime& utcTime) {
+    return utcTime.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+QString MemoryBackupService::_getOrCreateDeviceId() {
+    if (const auto stored = _store.getText(deviceIdKey); stored && !stored->trimmed().isEmpty()) {
+        return *stored;
+    }
+    QByteArray random(12, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(random.begin(), random.end());
+    const QString id = _platform + QLatin1Char('-') + QString::fromLatin1(random.toHex());
+    _store.setText(deviceIdKey, id);
+    return id;
+}
+
+int MemoryBackupService::memoryEntryCount() const {
+    int count = 0;
+    for (const auto& [key, value] : _store.entries()) {
+        count += _isMemoryKey(key) ? 1 : 0;
+    }
+    return count;
+}
+
+QByteArray MemoryBackupService::exportBytes() {
+    OrderedJson preferences = OrderedJson::object();
+    for (const auto& [key, value] : _store.entries()) {
+        if (_isMemoryKey(key)) {
+            preferences[stdString(key)] = encodePreference(value);
+        }
+    }
+    const QString deviceId = _getOrCreateDeviceId();
+    OrderedJson file;
+    file["format"] = format;
+    file["schemaVersion"] = schemaVersion;
+    file["exportedAtUtc"] = stdString(_isoUtc(_clock()));
+    file["sourcePlatform"] = stdString(_platform);
+    file["sourceDeviceId"] = stdString(deviceId);
+    file["entryCount"] = preferences.size();
+    file["preferences"] = std::move(preferences);
+    return QByteArray::fromStdString(file.dump(2));
+}
+
+MemoryExportResult MemoryBackupService::exportToFile(const QString& path) {
+    const QByteArray bytes = exportBytes();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw formatError(
+            QStringLiteral("Impossible d’écrire le fichier : %1").arg(file.errorString()));
+    }
+    return {memoryEntryCount()};
+}
+
+QString MemoryBackupService::offeredFileName() const {
+    const QString name = QStringLiteral("Mirelo_Memory_%1.json").arg(_fileTimestamp(_clock()));
+    return name.chopped(9);
+}
+
+MemoryImportCandidate MemoryBackupService::readMemoryBackup(const QByteArray& bytes) {
+    if (bytes.isEmpty()) {
+        throw formatError(QStringLiteral("Impossible de lire le fichier sélectionné."));
+    }
+    const OrderedJson file = parseBackup(bytes);
+    if (!file.is_object()) {
+        throw formatError(QStringLiteral("Sauvegarde mémoire invalide."));
+    }
+    const auto formatMember = file.find("format");
+    if (formatMember == file.end() || *formatMember != format) {
+        throw formatError(QStringLiteral("Ce fichier n’est pas une sauvegarde Mirelo."));
+    }
+    const auto versionMember = file.find("schemaVersion");
+    const qint64 version =
+        versionMember != file.end() && versionMember->is_number()
+            ? (versionMember->is_number_float() ? truncatedInteger(versionMember->get<double>())
+                                                : versionMember->get<qint64>())
+            : -1;
+    if (version != schemaVersion) {
+        throw formatError(
+            QStringLiteral("Version de sauvegarde non prise en charge : %1.").arg(version));
+    }
+    const auto preferences = file.find("preferences");
+    if (preferences == file.end() || !preferences->is_object()) {
+        throw formatError(QStringLiteral("La mémoire du fichier est absente."));
+    }
+    MemoryImportCandidate candidate;
+    for (const auto& [key, entry] : preferences->items()) {
+        const QString name = qs(key);
+        if (_isMemoryKey(name) && entry.is_object()) {
+            candidate.preferences.append({name, decodePreference(entry)});
+        }
+    }
+    candidate.entryCount = static_cast<int>(candidate.preferences.size());
+    const auto exported = file.find("exportedAtUtc");
+    if (exported != file.end() && exported->is_string()) {
+        const QDateTime at =
+            QDateTime::fromString(qs(exported->get<std::string>()), Qt::ISODateWithMs);
+        if (at.isValid()) {
+            candidate.exportedAtUtc = at.toUTC();
+        }
+    }
+    const auto platform = file.find("sourcePlatform");
+    candidate.sourcePlatform = platform != file.end() && platform->is_string()
+                                   ? qs(platform->get<std::string>())
+                                   : QStringLiteral("inconnu");
+    return candidate;
+}
+
+MemoryImportCandidate MemoryBackupService::readMemoryBackupFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw formatError(QStringLiteral("Impossible de lire le fichier sélectionné."));
+    }
+    if (file.size() > maximumFileBytes) {
+        throw formatError(
+            QStringLiteral("Ce fichier est trop volumineux pour une sauvegarde Mirelo."));
+    }
+    const QByteArray bytes = file.read(maximumFileBytes + 1);
+    if (bytes.size() > maximumFileBytes) {
+        throw formatError(
+            QStringLiteral("Ce fichier est trop volumineux pour une sauvegarde Mirelo."));
+    }
+    return readMemoryBackup(bytes);
+}
+
+MemoryImportResult MemoryBackupService::importMemory(const MemoryImportCandidate& candidate,
+                                                     MemoryImportMode mode) {
+    MemoryImportResult result;
+    _store.runInTransaction([&] {
+        if (mode == MemoryImportMode::replace) {
+            for (const auto& [key, value] : _store.entries()) {
+                if (_isMemoryKey(key)) {
+                    _store.remove(key);
+                }
+            }
+        }
+        for (const auto& [key, value] : candidate.preferences) {
+            if (_isMemoryKey(key)) {
+                _store.set(key, value);
+                ++result.entryCount;
+            }
+        }
+        _store.setText(lastImportKey, _isoUtc(_clock()));
+    });
+    return result;
+}
+
+} // namespace mirelo
