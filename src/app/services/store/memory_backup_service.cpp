@@ -11,13 +11,13 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <simdjson.h>
 
 namespace mirelo {
 namespace {
 
 const QString deviceIdKey = QStringLiteral("mirelo.sync.device_id.v1");
 const QString lastImportKey = QStringLiteral("mirelo.sync.last_import_utc.v1");
-constexpr int maximumDepth = 1024;
 
 Failure formatError(const QString& message) {
     return Failure(FailureKind::other, message);
@@ -63,37 +63,57 @@ qint64 truncatedInteger(double number) {
     return static_cast<qint64>(truncated);
 }
 
-PreferenceValue decodePreference(const OrderedJson& entry) {
-    const auto typeMember = entry.find("type");
-    const auto valueMember = entry.find("value");
-    const bool hasValue = valueMember != entry.end();
-    QString type = QStringLiteral("null");
-    if (typeMember != entry.end() && !typeMember->is_null()) {
-        type =
-            typeMember->is_string() ? qs(typeMember->get<std::string>()) : qs(typeMember->dump());
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+QString textOf(element value) {
+    const std::string_view text = value.get_string().value_unsafe();
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::optional<qint64> integerOf(element value) {
+    switch (value.type()) {
+    case element_type::INT64:
+        return value.get_int64().value_unsafe();
+    case element_type::UINT64:
+        return std::numeric_limits<qint64>::max();
+    case element_type::DOUBLE:
+        return truncatedInteger(value.get_double().value_unsafe());
+    default:
+        return std::nullopt;
+    }
+}
+
+PreferenceValue decodePreference(simdjson::dom::object entry) {
+    element type;
+    element value;
+    const bool hasType = entry["type"].get(type) == simdjson::SUCCESS && !type.is_null();
+    const bool hasValue = entry["value"].get(value) == simdjson::SUCCESS;
+    QString typeName = QStringLiteral("null");
+    if (hasType) {
+        typeName =
+            type.is_string() ? textOf(type) : QString::fromStdString(simdjson::to_string(type));
     }
     if (hasValue) {
-        const OrderedJson& value = *valueMember;
-        if (type == QLatin1String("bool") && value.is_boolean()) {
-            return value.get<bool>();
+        if (typeName == QLatin1String("bool") && value.is_bool()) {
+            return value.get_bool().value_unsafe();
         }
-        if (type == QLatin1String("int") && value.is_number()) {
-            return value.is_number_float() ? truncatedInteger(value.get<double>())
-                                           : value.get<qint64>();
+        if (typeName == QLatin1String("int") && value.is_number()) {
+            return *integerOf(value);
         }
-        if (type == QLatin1String("double") && value.is_number()) {
-            return value.get<double>();
+        if (typeName == QLatin1String("double") && value.is_number()) {
+            return value.get_double().value_unsafe();
         }
-        if (type == QLatin1String("string") && value.is_string()) {
-            return qs(value.get<std::string>());
+        if (typeName == QLatin1String("string") && value.is_string()) {
+            return textOf(value);
         }
-        if (type == QLatin1String("stringList") && value.is_array()) {
+        if (typeName == QLatin1String("stringList") && value.is_array()) {
             QStringList texts;
             bool allTexts = true;
-            for (const OrderedJson& element : value) {
-                allTexts = allTexts && element.is_string();
+            for (element item : value.get_array()) {
+                allTexts = allTexts && item.is_string();
                 if (allTexts) {
-                    texts << qs(element.get<std::string>());
+                    texts << textOf(item);
                 }
             }
             if (allTexts) {
@@ -101,21 +121,7 @@ PreferenceValue decodePreference(const OrderedJson& entry) {
             }
         }
     }
-    throw formatError(QStringLiteral("Valeur mémoire invalide pour le type %1.").arg(type));
-}
-
-OrderedJson parseBackup(const QByteArray& bytes) {
-    const auto depthGuard = [](int depth, OrderedJson::parse_event_t, OrderedJson&) {
-        if (depth > maximumDepth) {
-            throw formatError(QStringLiteral("Sauvegarde mémoire invalide."));
-        }
-        return true;
-    };
-    try {
-        return OrderedJson::parse(bytes.constBegin(), bytes.constEnd(), depthGuard);
-    } catch (const OrderedJson::exception& error) {
-        throw formatError(QStringLiteral("Fichier JSON illisible : %1").arg(error.what()));
-    }
+    throw formatError(QStringLiteral("Valeur mémoire invalide pour le type %1.").arg(typeName));
 }
 
 } // namespace
@@ -218,48 +224,54 @@ MemoryImportCandidate MemoryBackupService::readMemoryBackup(const QByteArray& by
     if (bytes.isEmpty()) {
         throw formatError(QStringLiteral("Impossible de lire le fichier sélectionné."));
     }
-    const OrderedJson file = parseBackup(bytes);
+    // The fast parser checks UTF-8 strictly and refuses nesting past 1,024 levels.
+    simdjson::dom::parser parser;
+    element file;
+    if (const auto error = parser.parse(bytes.constData(), size_t(bytes.size())).get(file)) {
+        if (error == simdjson::DEPTH_ERROR) {
+            throw formatError(QStringLiteral("Sauvegarde mémoire invalide."));
+        }
+        throw formatError(
+            QStringLiteral("Fichier JSON illisible : %1").arg(simdjson::error_message(error)));
+    }
     if (!file.is_object()) {
         throw formatError(QStringLiteral("Sauvegarde mémoire invalide."));
     }
-    const auto formatMember = file.find("format");
-    if (formatMember == file.end() || *formatMember != format) {
+    element member;
+    if (file["format"].get(member) != simdjson::SUCCESS || !member.is_string() ||
+        textOf(member) != QLatin1String(format)) {
         throw formatError(QStringLiteral("Ce fichier n’est pas une sauvegarde Mirelo."));
     }
-    const auto versionMember = file.find("schemaVersion");
-    const qint64 version =
-        versionMember != file.end() && versionMember->is_number()
-            ? (versionMember->is_number_float() ? truncatedInteger(versionMember->get<double>())
-                                                : versionMember->get<qint64>())
-            : -1;
+    const qint64 version = file["schemaVersion"].get(member) == simdjson::SUCCESS
+                               ? integerOf(member).value_or(-1)
+                               : -1;
     if (version != schemaVersion) {
         throw formatError(
             QStringLiteral("Version de sauvegarde non prise en charge : %1.").arg(version));
     }
-    const auto preferences = file.find("preferences");
-    if (preferences == file.end() || !preferences->is_object()) {
+    simdjson::dom::object preferences;
+    if (file["preferences"].get(preferences) != simdjson::SUCCESS) {
         throw formatError(QStringLiteral("La mémoire du fichier est absente."));
     }
     MemoryImportCandidate candidate;
-    for (const auto& [key, entry] : preferences->items()) {
-        const QString name = qs(key);
-        if (_isMemoryKey(name) && entry.is_object()) {
-            candidate.preferences.append({name, decodePreference(entry)});
+    for (const simdjson::dom::key_value_pair entry : preferences) {
+        const QString key =
+            QString::fromUtf8(entry.key.data(), static_cast<qsizetype>(entry.key.size()));
+        if (_isMemoryKey(key) && entry.value.is_object()) {
+            candidate.preferences.append(
+                {key, decodePreference(entry.value.get_object().value_unsafe())});
         }
     }
     candidate.entryCount = static_cast<int>(candidate.preferences.size());
-    const auto exported = file.find("exportedAtUtc");
-    if (exported != file.end() && exported->is_string()) {
-        const QDateTime at =
-            QDateTime::fromString(qs(exported->get<std::string>()), Qt::ISODateWithMs);
+    if (file["exportedAtUtc"].get(member) == simdjson::SUCCESS && member.is_string()) {
+        const QDateTime at = QDateTime::fromString(textOf(member), Qt::ISODateWithMs);
         if (at.isValid()) {
             candidate.exportedAtUtc = at.toUTC();
         }
     }
-    const auto platform = file.find("sourcePlatform");
-    candidate.sourcePlatform = platform != file.end() && platform->is_string()
-                                   ? qs(platform->get<std::string>())
-                                   : QStringLiteral("inconnu");
+    const bool knownPlatform =
+        file["sourcePlatform"].get(member) == simdjson::SUCCESS && member.is_string();
+    candidate.sourcePlatform = knownPlatform ? textOf(member) : QStringLiteral("inconnu");
     return candidate;
 }
 
