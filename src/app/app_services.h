@@ -38,8 +38,10 @@ public:
     static AppServices& instance();
     static AppServices* create(QQmlEngine*, QJSEngine*);
 
-    // Replaces the set; only before the first screen is loaded.
+    // Replaces the set; only before the first screen is loaded. useStandard() goes back to the
+    // process's own services, made when next asked for.
     void use(AppServiceSet set);
+    void useStandard() { _set.reset(); }
     const AppServiceSet& set();
 
     // The start-up steps that load stored data, in their order, before the first screen.

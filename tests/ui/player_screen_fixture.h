@@ -19,7 +19,7 @@ public:
         qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
     }
 
-    ~PlayerScreenFixture() { AppServices::instance().use(AppServiceSet::standard()); }
+    ~PlayerScreenFixture() { AppServices::instance().useStandard(); }
 
     // Starts the application in a window of `width` x `height` and opens the player page of
     // `item` on top of the main screen; gives the page's state.

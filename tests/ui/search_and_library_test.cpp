@@ -74,7 +74,7 @@ protected:
         server.on(searchPath, FakeAnswer::json(searchAnswer(hits)));
     }
 
-    ~SearchAndLibraryScreens() override { AppServices::instance().use(AppServiceSet::standard()); }
+    ~SearchAndLibraryScreens() override { AppServices::instance().useStandard(); }
 
     QQuickWindow* start() {
         prepareProcess();
