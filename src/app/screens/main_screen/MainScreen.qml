@@ -97,7 +97,13 @@ Item {
             selected: tabs.currentIndex === 3
             backgroundBuildAllowed: mainScreen.backgroundBuildAllowed
         }
-        TabPlaceholder { title: "Réglages" }
+        MainScreenTab {
+            id: settingsTab
+
+            source: "../settings_page/SettingsPage.qml"
+            selected: tabs.currentIndex === 4
+            backgroundBuildAllowed: mainScreen.backgroundBuildAllowed
+        }
     }
 
     Connections {

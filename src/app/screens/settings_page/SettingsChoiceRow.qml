@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls
+import Mirelo
+
+// One setting: its title in bold over a dimmed description, and a drop-down showing the current
+// value beside them from 560 px wide, under them below that. A choice calls `chosen` with its
+// value; the section redraws when the setting publishes it, whoever changed it.
+Item {
+    id: row
+
+    property string title
+    property string description
+    // [{ value, label }], in the order shown.
+    property var choices: []
+    property var currentValue
+
+    signal chosen(var value)
+
+    readonly property bool wide: width >= 560
+
+    implicitHeight: wide ? Math.max(texts.implicitHeight, box.height)
+                         : texts.implicitHeight + 8 + box.height
+
+    Column {
+        id: texts
+
+        width: row.wide ? row.width - box.width - 16 : row.width
+        anchors.verticalCenter: row.wide ? row.verticalCenter : undefined
+        spacing: 4
+
+        Text {
+            width: parent.width
+            text: row.title
+            wrapMode: Text.Wrap
+            color: MireloApp.theme.onSurface
+            font.pixelSize: 15
+            font.weight: Font.Bold
+        }
+        Text {
+            width: parent.width
+            text: row.description
+            wrapMode: Text.Wrap
+            color: MireloApp.theme.onSurfaceVariant
+            font.pixelSize: 13
+        }
+    }
+
+    ComboBox {
+        id: box
+
+        objectName: "settingChoice"
+        width: 220
+        x: row.wide ? row.width - width : 0
+        y: row.wide ? (row.height - height) / 2 : texts.implicitHeight + 8
+        model: row.choices
+        textRole: "label"
+        valueRole: "value"
+        currentIndex: row.choices.findIndex(choice => choice.value === row.currentValue)
+        onActivated: index => row.chosen(row.choices[index].value)
+    }
+}

@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mirelo
+
+// The "Réglages" tab: one scrolling page of framed sections. It keeps no state of its own: each
+// row shows its setting as the settings service publishes it and hands a choice to its setter.
+Flickable {
+    id: page
+
+    readonly property AppSettingsService settings: AppServices.settings
+
+    objectName: "settingsPage"
+    contentHeight: content.implicitHeight + 48
+    clip: true
+    ScrollBar.vertical: ScrollBar {}
+
+    ColumnLayout {
+        id: content
+
+        x: 24
+        y: 24
+        width: page.width - 48
+        spacing: 16
+
+        ColumnLayout {
+            spacing: 4
+
+            Text {
+                objectName: "settingsTitle"
+                text: "Paramètres"
+                color: MireloApp.theme.onSurface
+                font.pixelSize: 32
+                font.weight: Font.ExtraBold
+            }
+            Text {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: "Personnalise le comportement de Mirelo."
+                color: MireloApp.theme.onSurfaceVariant
+                font.pixelSize: 15
+            }
+        }
+
+        SettingsSection {
+            Layout.fillWidth: true
+            title: "Apparence"
+            icon: "\ue518"
+
+            SettingsChoiceRow {
+                objectName: "appearanceRow"
+                Layout.fillWidth: true
+                title: "Thème de l’application"
+                description: "Système suit automatiquement le thème clair ou sombre configuré sur "
+                             + Qt.platform.os.replace("windows", "Windows").replace("linux", "Linux")
+                             .replace("osx", "macOS") + "."
+                choices: [{ value: "auto", label: "Auto (jour/nuit)" },
+                          { value: "dark", label: "Sombre" },
+                          { value: "light", label: "Clair" },
+                          { value: "system", label: "Système" }]
+                currentValue: page.settings.appearanceMode
+                onChosen: value => page.settings.setAppearanceMode(value)
+            }
+        }
+
+        SettingsSection {
+            Layout.fillWidth: true
+            title: "Lecture"
+            icon: "\ue037"
+
+            SettingsChoiceRow {
+                objectName: "resolutionRow"
+                Layout.fillWidth: true
+                title: "Résolution par défaut"
+                description: "Utilisée à l’ouverture d’une nouvelle vidéo. La qualité reste modifiable dans le lecteur."
+                choices: [0, 360, 720, 1080, 1440, 2160].map(
+                             height => ({ value: height, label: page.settings.resolutionLabel(height) }))
+                currentValue: page.settings.defaultResolution
+                onChosen: value => page.settings.setDefaultResolution(value)
+            }
+        }
+
+        SettingsSection {
+            Layout.fillWidth: true
+            title: "Recommandations"
+            icon: "\ue894"
+
+            SettingsChoiceRow {
+                objectName: "languageRow"
+                Layout.fillWidth: true
+                title: "Langue préférée des vidéos"
+                description: "Favorise cette langue dans le Radar et dans l’ordre des résultats de recherche, sans masquer les autres langues."
+                choices: AppServices.preferredLanguage.options.map(
+                             option => ({ value: option.code, label: option.label }))
+                currentValue: page.settings.preferredLanguage
+                onChosen: value => page.settings.setPreferredLanguage(value)
+            }
+        }
+
+        SettingsSection {
+            Layout.fillWidth: true
+            title: "Filtre contenu très jeune"
+            icon: "\ueb41"
+
+            SettingsChoiceRow {
+                objectName: "youngAudienceRow"
+                Layout.fillWidth: true
+                title: "Chaînes / vidéos orientées très jeune"
+                description: "Modéré masque surtout les contenus explicitement enfants, bébés, jouets ou comptines. Strict élargit le filtrage aux chaînes très fortement orientées jeune public. Le filtre s’applique aussi à Continuer à regarder, Continuer ce sujet et aux autres recommandations automatiques. Il se base sur les métadonnées textuelles, pas sur l’apparence des personnes."
+                choices: [{ value: 0, label: "Désactivé" },
+                          { value: 1, label: "Modéré" },
+                          { value: 2, label: "Strict" }]
+                currentValue: page.settings.youngAudienceFilterLevel
+                onChosen: value => page.settings.setYoungAudienceFilterLevel(value)
+            }
+        }
+
+        SettingsSection {
+            Layout.fillWidth: true
+            title: "Navigation"
+            icon: "\ue871"
+
+            Text {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: "La barre du bas mobile a été simplifiée à 5 onglets : Accueil, Recherche, Abos, Bibliothèque et Réglages. Historique, Favoris et Chaînes sont maintenant regroupés dans Bibliothèque pour un rendu plus lisible."
+                color: MireloApp.theme.onSurfaceVariant
+                font.pixelSize: 13
+            }
+        }
+    }
+}
