@@ -181,7 +181,7 @@ TEST_F(SearchAndLibraryScreens, SearchShowsCardsOpensTheirVideoAndKeepsResultsAc
     ASSERT_TRUE(resizeTo(*window, 600, 900));
     EXPECT_TRUE(eventually([&] {
         card = visibleItem(*window, "videoResultCard");
-        return !card->property("wideForm").toBool();
+        return card && !card->property("wideForm").toBool();
     })) << "below 700 px wide the texts go under the thumbnail";
     ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "search_narrow_light");
