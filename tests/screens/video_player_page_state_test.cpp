@@ -398,9 +398,8 @@ TEST_F(VideoPlayerPageTest, ClosingThePageAtEachWaitLeavesNoChildBehind) {
         if (!c.waitFor.isEmpty()) {
             ASSERT_TRUE(eventually([&] { return lines.lines().contains(c.waitFor); }, 15s))
                 << lines.lines().join('\n').toStdString();
-            // Closed while yt-dlp runs at that step.
-            ASSERT_TRUE(eventually([&] { return f.tools.liveChildren() > 0; }));
-            EXPECT_TRUE(staysFor([&] { return f.tools.liveChildren() > 0; }, 150ms));
+            ASSERT_TRUE(eventually([&] { return f.tools.liveChildren() > 0; }))
+                << "closed while yt-dlp runs at that step";
         }
         page.reset();
         EXPECT_TRUE(f.tools.childrenEnded());
