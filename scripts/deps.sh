@@ -19,6 +19,8 @@ packages=(
   xvfb xauth libgl1-mesa-dri dbus dbus-x11 gnome-keyring libsecret-tools ffmpeg
   # benchmarks
   hyperfine time nginx-light curl
+  # checks (scripts/check-format.sh): C++ layout and QML lint
+  clang-format qt6-declarative-dev-tools qml6-module-qtqml
 )
 
 sudo_cmd=()

@@ -1,15 +1,16 @@
 #include "fakes/static_media_server.h"
 #include "player/media_player.h"
 #include "player/test_media.h"
+#include "support/eventually.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QSignalSpy>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
 using namespace std::chrono_literals;
+using mirelo::test::eventually;
 using mirelo::test::TestMedia;
 using State = MediaPlayer::State;
 
@@ -139,7 +140,7 @@ TEST_F(MediaPlayerTest, RateAndVolumeAreAppliedWithinTheirBounds) {
     openAndPlay(request(TestMedia::files().videoWithAudio));
     QSignalSpy rates(&player, &MediaPlayer::rateChanged);
     player.setRate(1.5);
-    ASSERT_TRUE(rates.wait(5000));
+    ASSERT_TRUE(eventually([&] { return rates.count() > 0; }, 5s));
     EXPECT_DOUBLE_EQ(player.rate(), 1.5);
 
     struct Case {
@@ -149,7 +150,7 @@ TEST_F(MediaPlayerTest, RateAndVolumeAreAppliedWithinTheirBounds) {
     for (const Case& c : {Case{35, 35}, Case{250, 100}, Case{-5, 0}, Case{80, 80}}) {
         QSignalSpy volumes(&player, &MediaPlayer::volumeChanged);
         player.setVolume(c.asked);
-        ASSERT_TRUE(volumes.wait(5000)) << c.asked;
+        ASSERT_TRUE(eventually([&] { return volumes.count() > 0; }, 5s)) << c.asked;
         EXPECT_DOUBLE_EQ(player.volume(), c.applied) << c.asked;
     }
     EXPECT_EQ(player.state(), State::playing);
@@ -230,10 +231,10 @@ TEST_F(MediaPlayerTest, SwitchesToAnotherMediaAtTheSamePosition) {
     EXPECT_TRUE(QCoro::waitFor(height));
     EXPECT_TRUE(QCoro::waitFor(audio));
     ASSERT_TRUE(reachState(State::playing));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player.videoWidth() == 1280; }, 5000));
+    EXPECT_TRUE(eventually([&] { return player.videoWidth() == 1280; }, 5s));
     EXPECT_GE(player.position(), taken - 100ms);
     EXPECT_LT(player.position(), taken + 3s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player.rate() == 1.25; }, 5000));
+    EXPECT_TRUE(eventually([&] { return player.rate() == 1.25; }, 5s));
     ASSERT_EQ(player.audioTracks().size(), 1);
     EXPECT_TRUE(player.audioTracks()[0].selected);
 }
@@ -303,7 +304,7 @@ TEST_F(MediaPlayerTest, DestroyingThePlayerEndsTheEngineThreads) {
         ASSERT_TRUE(QCoro::waitFor(moved));
         EXPECT_GT(threadsOfThisProcess(), before);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return threadsOfThisProcess() <= before; }, 5000))
+    EXPECT_TRUE(eventually([&] { return threadsOfThisProcess() <= before; }, 5s))
         << threadsOfThisProcess() << " threads, " << before << " before";
 }
 
@@ -341,7 +342,7 @@ TEST_F(MediaPlayerTest, AddressesThatCannotBePlayedEndIdleWithAnError) {
         SCOPED_TRACE(name);
         QSignalSpy failures(&player, &MediaPlayer::loadFailed);
         player.open(request(address));
-        ASSERT_TRUE(failures.count() == 1 || failures.wait(10000));
+        ASSERT_TRUE(eventually([&] { return failures.count() > 0; }, 10s));
         EXPECT_EQ(player.state(), State::idle);
         EXPECT_FALSE(player.lastError().isEmpty());
     }

@@ -1,6 +1,8 @@
 #include "player/media_player.h"
 #include "player/mpv_video_item.h"
 #include "player/test_media.h"
+#include "support/eventually.h"
+#include "support/quick_items.h"
 #include "support/screenshots.h"
 
 #include <QCoroTask>
@@ -8,11 +10,13 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSet>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
 using namespace std::chrono_literals;
+using mirelo::test::eventually;
+using mirelo::test::exposed;
+using mirelo::test::staysFor;
 using mirelo::test::TestMedia;
 
 namespace {
@@ -71,17 +75,20 @@ TEST(MpvVideoItem, DrawsThePlayersVideoInAWindow) {
     view.video()->setProperty("player", QVariant::fromValue(&player));
     ASSERT_EQ(view.video()->player(), &player);
     view.window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.window.get()));
+    ASSERT_TRUE(exposed(*view.window));
 
     player.open(TestMedia::files().videoWithAudio);
     ASSERT_TRUE(waitPlayingPast(player, 1500ms)) << player.lastError().toStdString();
     EXPECT_EQ(player.videoHeight(), 360);
-    QTest::qWait(200);
 
-    const QImage frame = test::takeScreenshot(*view.window, "mpv_video_item_playing");
-    ASSERT_FALSE(frame.isNull());
     // The test pattern has colour bars, a gradient and a counter; an undrawn view is one colour.
-    EXPECT_GT(distinctColours(frame), 50);
+    QImage frame;
+    EXPECT_TRUE(eventually([&] {
+        frame = test::takeScreenshot(*view.window, "mpv_video_item_playing");
+        return distinctColours(frame) > 50;
+    })) << distinctColours(frame)
+        << " colours";
+    ASSERT_FALSE(frame.isNull());
     // Upright: the black bar on the left above the colour gradient, which starts green.
     const QColor aboveGradient = frame.pixelColor(20, 60);
     const QColor inGradient = frame.pixelColor(20, 292);
@@ -99,25 +106,26 @@ TEST(MpvVideoItem, ReportsEachNewPictureItDraws) {
     int drawn = 0;
     QObject::connect(view.video(), &MpvVideoItem::frameRendered, [&drawn] { ++drawn; });
     view.window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.window.get()));
+    ASSERT_TRUE(exposed(*view.window));
     view.video()->update();
-    QTest::qWait(200);
-    EXPECT_EQ(drawn, 0);
+    EXPECT_TRUE(staysFor([&] { return drawn == 0; }, 200ms));
 
     player.open(TestMedia::files().videoWithAudio);
     ASSERT_TRUE(waitPlayingPast(player, 1000ms)) << player.lastError().toStdString();
-    QTest::qWait(100);
     // The media has 25 pictures a second: more than one means every picture, not the first.
-    EXPECT_GT(drawn, 1);
+    EXPECT_TRUE(eventually([&] { return drawn > 1; })) << drawn;
 
     player.pause();
     ASSERT_TRUE(QCoro::waitFor(player.waitForState(
         [](MediaPlayer::State state) { return state == MediaPlayer::State::paused; }, 5s)));
-    QTest::qWait(200);
+    // Pictures decoded before the pause may still come: until none has for a while.
+    ASSERT_TRUE(eventually([&] {
+        const int before = drawn;
+        return staysFor([&] { return drawn == before; }, 200ms);
+    }));
     drawn = 0;
     view.video()->update();
-    QTest::qWait(300);
-    EXPECT_EQ(drawn, 0);
+    EXPECT_TRUE(staysFor([&] { return drawn == 0; }, 300ms)) << drawn;
 }
 
 // A view that never gets drawn (no window here) must not hold the opening back for good.
@@ -138,7 +146,7 @@ TEST(MpvVideoItem, PlayerAndViewOutliveEachOther) {
     VideoWindow view;
     ASSERT_TRUE(view.window);
     view.window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.window.get()));
+    ASSERT_TRUE(exposed(*view.window));
 
     auto player = std::make_unique<MediaPlayer>(silentTuning());
     view.video()->setPlayer(player.get());
@@ -146,7 +154,9 @@ TEST(MpvVideoItem, PlayerAndViewOutliveEachOther) {
     ASSERT_TRUE(waitPlayingPast(*player, 500ms));
     player.reset();
     EXPECT_EQ(view.video()->player(), nullptr);
-    QTest::qWait(300);
+    EXPECT_TRUE(eventually([&] {
+        return view.window->grabWindow().pixelColor(320, 180) == QColor(Qt::black);
+    })) << "the view without a player draws black";
 
     MediaPlayer second(silentTuning());
     view.video()->setPlayer(&second);

@@ -3,11 +3,11 @@
 #include "screens/search_answers.h"
 #include "screens/search_page/search_page_state.h"
 #include "services/store/app_settings_service.h"
+#include "support/eventually.h"
 #include "support/temp_store.h"
 #include "youtube/youtube_fixtures.h"
 
 #include <QSignalSpy>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
@@ -38,7 +38,7 @@ protected:
     }
 
     bool searchEnds(SearchPageState& state) {
-        return QTest::qWaitFor([&] { return !state.isSearching(); }, 10000);
+        return eventually([&] { return !state.isSearching(); }, 10s);
     }
 
     QStringList resultIds(SearchPageState& state) {
@@ -216,6 +216,7 @@ TEST_F(SearchPageStateTest, AStateGoneDuringTheSearchIsLeftAlone) {
     state->setQuery("tarte");
     state->search();
     delete state;
-    QTest::qWait(300);
-    SUCCEED() << "no use of the deleted state";
+    // The answer comes 100 ms later to a search whose state is gone.
+    EXPECT_TRUE(staysFor([&] { return server.requestCount(searchPath) <= 1; }, 300ms))
+        << "no use of the deleted state, no second search";
 }

@@ -128,9 +128,13 @@ TEST_F(AudioTrackTest, TheSheetListsTheOfferedTracksAndAChoiceReloadsInHd) {
 
     const int runs = int(tools.calls().size());
     page->applyAudioTrackChoice("fr");
-    QCoreApplication::processEvents();
-    EXPECT_EQ(int(tools.calls().size()), runs);
-    EXPECT_EQ(log.lines().filter("[AUDIO-TRACK]").size(), 1);
+    EXPECT_TRUE(staysFor(
+        [&] {
+            return int(tools.calls().size()) == runs &&
+                   log.lines().filter("[AUDIO-TRACK]").size() == 1;
+        },
+        300ms))
+        << "choosing the track already playing reloads nothing";
 }
 
 TEST_F(AudioTrackTest, AFailedDiscoveryStillOffersTheSettingAndTheOriginal) {

@@ -2,7 +2,6 @@
 #include "support/qt_printers.h"
 
 #include <QSignalSpy>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
@@ -276,10 +275,10 @@ TEST_F(VideoPlayerPageTest, Choosing360pWhileTheUpgradeBuffersStopsIt) {
     EXPECT_EQ(page->qualityLabel(), "360p");
     EXPECT_EQ(page->streamModeLabel(), "Qualité choisie");
     EXPECT_TRUE(tools.childrenEnded());
-    QThread::msleep(500);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(page->hdActive());
-    EXPECT_EQ(log.lines().filter("bascule vers HD").size(), 0);
+    EXPECT_TRUE(staysFor(
+        [&] { return !page->hdActive() && log.lines().filter("bascule vers HD").isEmpty(); },
+        500ms))
+        << "the stopped upgrade does not switch to HD later";
     EXPECT_TRUE(eventually([&] { return page->player()->videoHeight() == 360; }));
 }
 
@@ -399,13 +398,14 @@ TEST_F(VideoPlayerPageTest, ClosingThePageAtEachWaitLeavesNoChildBehind) {
         if (!c.waitFor.isEmpty()) {
             ASSERT_TRUE(eventually([&] { return lines.lines().contains(c.waitFor); }, 15s))
                 << lines.lines().join('\n').toStdString();
-            QThread::msleep(150);
-            QCoreApplication::processEvents();
+            ASSERT_TRUE(eventually([&] { return f.tools.liveChildren() > 0; }))
+                << "closed while yt-dlp runs at that step";
         }
         page.reset();
         EXPECT_TRUE(f.tools.childrenEnded());
-        QThread::msleep(300);
-        QCoreApplication::processEvents();
-        EXPECT_GE(f.library.getPlaybackPosition("vidPlayer01").value_or(0ms), 7s);
+        EXPECT_TRUE(staysFor(
+            [&] { return f.library.getPlaybackPosition("vidPlayer01").value_or(0ms) >= 7s; },
+            300ms))
+            << "nothing left running overwrites the saved position";
     }
 }

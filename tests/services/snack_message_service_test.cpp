@@ -1,13 +1,15 @@
 #include "components/snack_message_service.h"
+#include "support/eventually.h"
 #include "support/qt_printers.h"
 
 #include <QSignalSpy>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <vector>
 
 using namespace mirelo;
 using namespace std::chrono_literals;
+using mirelo::test::eventually;
+using mirelo::test::staysFor;
 
 namespace {
 
@@ -38,8 +40,8 @@ private:
     QObject _context;
 };
 
-bool hiddenWithin(const SnackMessageService& snacks, int milliseconds) {
-    return QTest::qWaitFor([&] { return !snacks.visible(); }, milliseconds);
+bool hiddenWithin(const SnackMessageService& snacks, std::chrono::milliseconds patience) {
+    return eventually([&] { return !snacks.visible(); }, patience);
 }
 
 } // namespace
@@ -55,7 +57,7 @@ TEST(SnackMessageService, ShowsEachMessageForItsDuration) {
     EXPECT_EQ(snacks.actionLabel(), "");
     EXPECT_EQ(changes.count(), 1);
 
-    ASSERT_TRUE(hiddenWithin(snacks, 2000));
+    ASSERT_TRUE(hiddenWithin(snacks, 2s));
     EXPECT_EQ(changes.count(), 2);
     EXPECT_EQ(snacks.text(), "Ajouté aux favoris") << "the bar fades out with its own words";
 
@@ -75,15 +77,14 @@ TEST(SnackMessageService, NewMessageReplacesTheCurrentOneAndItsTimer) {
     const int firstSerial = snacks.serial();
 
     snacks.show("Ajouté aux favoris", 10s);
-    QTest::qWait(150);
-    EXPECT_TRUE(snacks.visible());
+    EXPECT_TRUE(staysFor([&] { return snacks.visible(); }, 150ms));
     EXPECT_EQ(snacks.text(), "Ajouté aux favoris");
 
     QSignalSpy changes(&snacks, &SnackMessageService::messageChanged);
     snacks.show("Ajouté aux favoris", 30ms);
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(snacks.serial(), firstSerial + 2);
-    EXPECT_TRUE(hiddenWithin(snacks, 2000)) << "the repeated message keeps only its own timer";
+    EXPECT_TRUE(hiddenWithin(snacks, 2s)) << "the repeated message keeps only its own timer";
 }
 
 TEST(SnackMessageService, HideCurrentStopsTheMessageAndItsTimer) {
@@ -98,8 +99,8 @@ TEST(SnackMessageService, HideCurrentStopsTheMessageAndItsTimer) {
     snacks.hideCurrent();
     EXPECT_EQ(changes.count(), 2);
 
-    QTest::qWait(100);
-    EXPECT_EQ(changes.count(), 2) << "the stopped timer does not fire";
+    EXPECT_TRUE(staysFor([&] { return changes.count() == 2; }, 100ms))
+        << "the stopped timer does not fire";
 }
 
 TEST(SnackMessageService, ActionRunsOnlyWhileOfferedAndAtMostOnce) {
@@ -113,8 +114,7 @@ TEST(SnackMessageService, ActionRunsOnlyWhileOfferedAndAtMostOnce) {
         {"after hideCurrent", [](SnackMessageService& s) { s.hideCurrent(); }, 0},
         {"after a plain message replaced it",
          [](SnackMessageService& s) { s.show("Ajouté aux favoris", 10s); }, 0},
-        {"after its duration", [](SnackMessageService& s) { ASSERT_TRUE(hiddenWithin(s, 2000)); },
-         0},
+        {"after its duration", [](SnackMessageService& s) { ASSERT_TRUE(hiddenWithin(s, 2s)); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

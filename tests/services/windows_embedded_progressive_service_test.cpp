@@ -57,7 +57,6 @@ protected:
     WindowsEmbeddedProgressiveSession start(const ProgressiveStartRequest& asked) {
         return QCoro::waitFor(service.start(asked));
     }
-    bool eventually(const std::function<bool()>& condition) { return waitUntil(condition); }
 
     const TestMedia& media = TestMedia::files();
     FakeToolFolder tools;
@@ -157,7 +156,7 @@ TEST_F(ProgressiveServiceTest, ServesEveryRangeByteIdenticalWhileTheFileGrows) {
                                                               .arg(size)
                                                               .toLatin1());
     }
-    ASSERT_TRUE(eventually([&] { return service.runningDownloads() == 0; }));
+    ASSERT_TRUE(eventually([&] { return service.runningDownloads() == 0; }, 20s));
     const auto status = QCoro::waitFor(service.status(10s));
     EXPECT_TRUE(status.videoComplete);
     EXPECT_TRUE(status.audioComplete);
@@ -243,7 +242,7 @@ TEST_F(ProgressiveServiceTest, PartialFilesAreDownloadedAgainFromTheStart) {
 
     EXPECT_TRUE(log.contains("[HD-PROGRESSIVE][17.19] session prête video=STREAM audio=HIT "
                              "video=136 audio=140"));
-    ASSERT_TRUE(eventually([&] { return service.runningDownloads() == 0; }));
+    ASSERT_TRUE(eventually([&] { return service.runningDownloads() == 0; }, 20s));
     EXPECT_EQ(tools.calls().size(), 1u);
     EXPECT_EQ(contents(videoFile()), contents(media.videoOnly));
 }
@@ -257,7 +256,7 @@ TEST_F(ProgressiveServiceTest, ADownloadDyingHalfWayFailsOnlyTheReadersThatNeedM
     video["stderr"] = "ERROR:  connexion\n coupée";
     tools.script(Json::array({video, paced("audio_", media.audioOnly, 65536, 0)}));
     const auto session = start(mediaRequest());
-    ASSERT_TRUE(eventually([&] { return service.runningDownloads() == 0; }));
+    ASSERT_TRUE(eventually([&] { return service.runningDownloads() == 0; }, 20s));
 
     HttpClient client;
     const HttpResponse beyond = QCoro::waitFor(
@@ -322,8 +321,8 @@ TEST_F(ProgressiveServiceTest, HasEnoughBufferWaitsForTheWholeAudioAndEnoughVide
         ProgressiveStartRequest asked = mediaRequest();
         asked.videoLength = 100'000'000;
         start(asked);
-        ASSERT_TRUE(eventually([&] { return QFileInfo(videoFile()).size() == written; }));
-        ASSERT_TRUE(eventually([&] { return service.runningDownloads() == 1; }));
+        ASSERT_TRUE(eventually([&] { return QFileInfo(videoFile()).size() == written; }, 20s));
+        ASSERT_TRUE(eventually([&] { return service.runningDownloads() == 1; }, 20s));
         EXPECT_EQ(QCoro::waitFor(service.hasEnoughBuffer(30s, 0s, 0s)), written == mib24);
         EXPECT_TRUE(QCoro::waitFor(service.hasEnoughBuffer(30s, 600s, 0s))); // 16 MiB suffice
         EXPECT_FALSE(QCoro::waitFor(service.hasEnoughBuffer(30s, 600s, 300s)));

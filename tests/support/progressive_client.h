@@ -1,7 +1,8 @@
 #pragma once
 
+#include "support/eventually.h"
+
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QCoroNetwork>
 #include <QCoroSignal>
 #include <QCoroTask>
@@ -11,7 +12,6 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QTcpSocket>
-#include <QThread>
 #include <functional>
 
 namespace mirelo::test {
@@ -84,15 +84,7 @@ inline QCoro::Task<QByteArray> rawExchange(quint16 port, QByteArray request,
 
 // Lets the event loop run until `condition` holds; false after a generous wait.
 inline bool waitUntil(const std::function<bool()>& condition) {
-    const QDeadlineTimer patience(20000);
-    while (!patience.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (condition()) {
-            return true;
-        }
-        QThread::msleep(2);
-    }
-    return false;
+    return eventually(condition, std::chrono::seconds(20));
 }
 
 } // namespace mirelo::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/eventually.h"
+
 #include <QList>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -43,7 +45,12 @@ inline void click(QQuickWindow& window, QQuickItem* target) {
 
 inline bool resizeTo(QQuickWindow& window, int width, int height) {
     window.resize(width, height);
-    return QTest::qWaitFor([&] { return window.width() == width && window.height() == height; });
+    return eventually([&] { return window.width() == width && window.height() == height; });
+}
+
+// Once the window is shown on the display and can be drawn.
+inline bool exposed(QWindow& window) {
+    return eventually([&] { return window.isExposed(); });
 }
 
 inline void typeText(QQuickWindow& window, const char* text) {
@@ -54,7 +61,7 @@ inline void typeText(QQuickWindow& window, const char* text) {
 
 // Once the navigation stack holds `depth` screens and its transition has ended.
 inline bool stackSettlesAt(QQuickWindow& window, int depth) {
-    return QTest::qWaitFor([&] {
+    return eventually([&] {
         QQuickItem* stack = visibleItem(window, "navigationStack");
         return stack->property("depth").toInt() == depth && !stack->property("busy").toBool();
     });

@@ -1,11 +1,27 @@
 #pragma once
 
+#include "support/eventually.h"
+
 #include <QDir>
 #include <QImage>
 #include <QQuickWindow>
 #include <QString>
 
 namespace mirelo::test {
+
+// Lets the event loop run until `window` has drawn no new frame for `quiet`: its transitions and
+// fades have ended and its pictures have loaded, so that a screenshot shows the state the test
+// reached. Not for a window playing a video, which draws for as long as the video plays.
+inline bool framesSettle(QQuickWindow& window,
+                         std::chrono::milliseconds quiet = std::chrono::milliseconds(150)) {
+    int frames = 0;
+    QObject counter; // frames are swapped on the render thread and counted on this one
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &counter, [&frames] { ++frames; });
+    return eventually([&] {
+        const int seen = frames;
+        return staysFor([&] { return frames == seen; }, quiet);
+    });
+}
 
 // Saves what `window` shows now under the test output folder and returns the picture.
 inline QImage takeScreenshot(QQuickWindow& window, const QString& name) {

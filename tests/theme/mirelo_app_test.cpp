@@ -1,12 +1,15 @@
 #include "mirelo_app.h"
 #include "services/store/app_settings_service.h"
+#include "support/eventually.h"
 #include "support/temp_store.h"
 
 #include <QSignalSpy>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
+using namespace std::chrono_literals;
+using mirelo::test::eventually;
+using mirelo::test::staysFor;
 using mirelo::test::TempStore;
 
 namespace {
@@ -33,8 +36,8 @@ TEST(MireloApp, AutoModeKeepsItsThemeUntilTheModeChanges) {
     EXPECT_FALSE(fixture.app.dark());
 
     fixture.clockTime = QTime(19, 0);
-    QTest::qWait(50);
-    EXPECT_FALSE(fixture.app.dark()) << "no timer re-evaluates the mode";
+    EXPECT_TRUE(staysFor([&] { return !fixture.app.dark(); }, 50ms))
+        << "no timer re-evaluates the mode";
 
     fixture.settings.setAppearanceMode("system");
     EXPECT_FALSE(fixture.app.dark());
@@ -51,7 +54,7 @@ TEST(MireloApp, ChangesThemeOverTwoHundredMilliseconds) {
 
     fixture.settings.setAppearanceMode("dark");
     EXPECT_TRUE(fixture.app.dark());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.app.theme() == AppTheme::dark(); }, 2000));
+    EXPECT_TRUE(eventually([&] { return fixture.app.theme() == AppTheme::dark(); }, 2s));
 
     const QColor light = AppTheme::light().screenBackground;
     const QColor dark = AppTheme::dark().screenBackground;

@@ -5,6 +5,7 @@
 #include "services/store/library_service.h"
 #include "startup.h"
 #include "startup_warm_up.h"
+#include "support/quick_items.h"
 #include "support/screenshots.h"
 #include "theme/icon_font.h"
 
@@ -19,6 +20,9 @@
 #include <gtest/gtest.h>
 
 using namespace mirelo;
+using mirelo::test::eventually;
+using mirelo::test::exposed;
+using mirelo::test::framesSettle;
 using mirelo::test::takeScreenshot;
 using namespace std::chrono_literals;
 
@@ -51,7 +55,7 @@ QQuickItem* item(QQuickWindow& window, const char* name) {
 
 bool resizeTo(QQuickWindow& window, int width, int height) {
     window.resize(width, height);
-    return QTest::qWaitFor([&] {
+    return eventually([&] {
         return window.width() == width && window.height() == height &&
                item(window, "mainScreen")->width() == width;
     });
@@ -100,18 +104,18 @@ TEST(MainScreen, StartsWithStoredDataAndDrawsBothLayouts) {
     QQmlApplicationEngine engine;
     QQuickWindow* window = showRootApplication(engine, &warmUp);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(exposed(*window));
     EXPECT_EQ(window->title(), "Mirelo");
     EXPECT_EQ(window->color(), AppTheme::light().screenBackground);
 
     ASSERT_TRUE(resizeTo(*window, 1280, 800));
-    QTest::qWait(100);
+    ASSERT_TRUE(framesSettle(*window));
     QImage wide = takeScreenshot(*window, "main_wide_light");
     EXPECT_TRUE(item(*window, "navigationRail")->isVisible());
     EXPECT_EQ(findItem(window->contentItem(), "bottomNavigationBar"), nullptr)
         << "the wide layout has no bottom bar";
     EXPECT_EQ(visibleTab(*window), "Accueil");
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(eventually([&] {
         return findItem(window->contentItem(), "searchPage") &&
                findItem(window->contentItem(), "libraryHubPage");
     })) << "the tabs not shown first are built after the first frame";
@@ -125,7 +129,7 @@ TEST(MainScreen, StartsWithStoredDataAndDrawsBothLayouts) {
     EXPECT_EQ(visibleTab(*window), "searchPage");
 
     ASSERT_TRUE(resizeTo(*window, 1200, 650));
-    QTest::qWait(100);
+    ASSERT_TRUE(framesSettle(*window));
     QImage narrow = takeScreenshot(*window, "main_narrow_light");
     EXPECT_FALSE(item(*window, "navigationRail")->isVisible()) << "shorter side under 700";
     QQuickItem* bar = item(*window, "bottomNavigationBar");
@@ -142,7 +146,7 @@ TEST(MainScreen, StartsWithStoredDataAndDrawsBothLayouts) {
     SnackMessageService::instance().showWithAction(
         "Chaîne A ne sera plus proposée.", "ANNULER", [&] { ++restorations; }, 10s);
     QQuickItem* snack = item(*window, "snackMessageBar");
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(eventually(
         [&] { return snack->opacity() == 1.0 && snack->property("slide").toReal() == 0.0; }));
     QImage snackShot = takeScreenshot(*window, "snack_message");
     const QRectF snackArea = snack->mapRectToScene(snack->boundingRect());
@@ -153,13 +157,13 @@ TEST(MainScreen, StartsWithStoredDataAndDrawsBothLayouts) {
               AppTheme::light().inverseSurface);
     clickItem(*window, item(*window, "snackMessageAction"));
     EXPECT_EQ(restorations, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !snack->isVisible(); }));
+    EXPECT_TRUE(eventually([&] { return !snack->isVisible(); }));
 
     AppSettingsService::instance().setAppearanceMode("dark");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MireloApp::instance().theme() == AppTheme::dark(); }));
+    ASSERT_TRUE(eventually([&] { return MireloApp::instance().theme() == AppTheme::dark(); }));
     ASSERT_TRUE(resizeTo(*window, 1280, 800));
     clickItem(*window, item(*window, "railDestination0"));
-    QTest::qWait(100);
+    ASSERT_TRUE(framesSettle(*window));
     QImage dark = takeScreenshot(*window, "main_wide_dark");
     EXPECT_EQ(dark.pixelColor(600, 700), AppTheme::dark().screenBackground);
     EXPECT_EQ(dark.pixelColor(40, 700), AppTheme::dark().navigationBackground);

@@ -37,7 +37,7 @@ public:
             return nullptr;
         }
         EXPECT_TRUE(resizeTo(*window, width, height));
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(exposed(*window));
         QMetaObject::invokeMethod(visibleItem(*window, "mainScreen"), "openVideo",
                                   Q_ARG(QVariant, item.toVariantMap()));
         EXPECT_TRUE(stackSettlesAt(*window, 2));

@@ -1,6 +1,7 @@
 #include "app_services.h"
 #include "core/preference_store.h"
 #include "fakes/fake_web_server.h"
+#include "mirelo_app.h"
 #include "screens/search_answers.h"
 #include "services/playback/windows_hd_service.h"
 #include "services/store/app_settings_service.h"
@@ -22,6 +23,7 @@
 
 using namespace mirelo;
 using namespace mirelo::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -104,7 +106,7 @@ protected:
         QQuickWindow* window = showRootApplication(engine);
         if (window) {
             resizeTo(*window, 1280, 800);
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+            EXPECT_TRUE(exposed(*window));
         }
         return window;
     }
@@ -137,13 +139,13 @@ TEST_F(SearchAndLibraryScreens, SearchShowsCardsOpensTheirVideoAndKeepsResultsAc
 
     typeText(*window, "tarte");
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "videoResultCard"); }));
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "videoResultCard"); }));
     EXPECT_EQ(server.requestCount(searchPath), 1);
     EXPECT_EQ(bodyOf(server.requests().first())["query"], "tarte");
     EXPECT_FALSE(field->hasActiveFocus()) << "the field lets go of the keyboard";
     EXPECT_EQ(visibleItem(*window, "resultsHeader")->property("text").toString(),
               "Résultats pour « tarte »");
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(eventually([&] {
         return visibleItems(window->contentItem(), "brokenImageIcon").size() == 1;
     })) << "one thumbnail cannot be loaded";
 
@@ -152,27 +154,36 @@ TEST_F(SearchAndLibraryScreens, SearchShowsCardsOpensTheirVideoAndKeepsResultsAc
     EXPECT_EQ(card->property("statisticsLine").toString(), "1.3 k vues");
     EXPECT_EQ(card->property("descriptionLine").toString(),
               "Une recette simple pour le goûter, pas à pas.");
-    QTest::qWait(300);
+    ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "search_wide_light");
 
     // Scrolling to the end and back does not fetch any thumbnail twice.
+    const auto thumbnailOf = [](int n) {
+        return thumbnailPath(QStringLiteral("res%1").arg(n, 8, 10, QLatin1Char('0')));
+    };
+    const auto noThumbnailFetchedTwice = [&] {
+        for (int n = 0; n < resultCount; ++n) {
+            // A picture that failed may be asked for again later.
+            if (n != 1 && server.requestCount(thumbnailOf(n)) > 1) {
+                ADD_FAILURE() << thumbnailOf(n).toStdString() << " fetched twice";
+                return false;
+            }
+        }
+        return true;
+    };
     QQuickItem* list = visibleItem(*window, "resultList");
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
-    QTest::qWait(300);
+    ASSERT_TRUE(eventually([&] { return server.requestCount(thumbnailOf(resultCount - 1)) > 0; }));
+    EXPECT_TRUE(staysFor(noThumbnailFetchedTwice, 300ms));
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-    QTest::qWait(300);
-    for (int n = 0; n < resultCount; ++n) {
-        if (n == 1) {
-            continue; // a picture that failed may be asked for again later
-        }
-        const QString path = thumbnailPath(QStringLiteral("res%1").arg(n, 8, 10, QLatin1Char('0')));
-        EXPECT_LE(server.requestCount(path), 1) << path.toStdString();
-    }
+    EXPECT_TRUE(staysFor(noThumbnailFetchedTwice, 300ms));
 
     ASSERT_TRUE(resizeTo(*window, 600, 900));
-    QTest::qWait(300);
-    card = visibleItem(*window, "videoResultCard");
-    EXPECT_FALSE(card->property("wideForm").toBool());
+    EXPECT_TRUE(eventually([&] {
+        card = visibleItem(*window, "videoResultCard");
+        return card && !card->property("wideForm").toBool();
+    })) << "below 700 px wide the texts go under the thumbnail";
+    ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "search_narrow_light");
 
     click(*window, card);
@@ -180,14 +191,14 @@ TEST_F(SearchAndLibraryScreens, SearchShowsCardsOpensTheirVideoAndKeepsResultsAc
     ASSERT_NE(visibleItem(*window, "videoPlayerPage"), nullptr);
     EXPECT_EQ(visibleItem(*window, "pageTitle")->property("text").toString(),
               "Tarte aux pommes, recette numéro 0");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "failurePanel"); }));
-    QTest::qWait(200);
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "failurePanel"); }));
+    ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "player_from_search_narrow");
     click(*window, visibleItem(*window, "backButton"));
     ASSERT_TRUE(stackSettlesAt(*window, 1));
 
     ASSERT_TRUE(resizeTo(*window, 1280, 800));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "railDestination0"); }));
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "railDestination0"); }));
     click(*window, visibleItem(*window, "railDestination0"));
     EXPECT_EQ(visibleItem(*window, "resultList"), nullptr);
     click(*window, visibleItem(*window, "railDestination1"));
@@ -198,7 +209,7 @@ TEST_F(SearchAndLibraryScreens, SearchShowsCardsOpensTheirVideoAndKeepsResultsAc
     click(*window, visibleItem(*window, "clearButton"));
     EXPECT_NE(visibleItem(*window, "welcomePanel"), nullptr);
     EXPECT_EQ(visibleItem(*window, "searchField")->property("text").toString(), "");
-    QTest::qWait(200);
+    ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "search_welcome_light");
 }
 
@@ -210,32 +221,32 @@ TEST_F(SearchAndLibraryScreens, SearchFailureShowsTheErrorPanelAndRetrySearchesA
     click(*window, visibleItem(*window, "searchField"));
     typeText(*window, "tarte");
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "errorPanel"); }));
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "errorPanel"); }));
     EXPECT_EQ(visibleItem(*window, "errorMessage")->property("text").toString(),
               "YouTube limite temporairement les requêtes depuis cette connexion.\nAttends "
               "quelques minutes avant de réessayer.");
-    QTest::qWait(200);
+    ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "search_error_light");
 
     server.on(searchPath, FakeAnswer::json(searchAnswer({{"only1", "Seule vidéo", 5, ""}})));
     click(*window, visibleItem(*window, "retryButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "videoResultCard"); }));
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "videoResultCard"); }));
 }
 
 TEST_F(SearchAndLibraryScreens, LibraryHubOpensItsListsWhichRemoveAndClear) {
     QQuickWindow* window = start();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(resizeTo(*window, 1000, 800));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "railDestination3"); }));
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "railDestination3"); }));
     click(*window, visibleItem(*window, "railDestination3"));
     ASSERT_NE(visibleItem(*window, "libraryHubPage"), nullptr);
     QQuickItem* historyCard = visibleItem(*window, "historyCard");
     EXPECT_EQ(historyCard->property("value").toString(), "2");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return historyCard->height() == 210; }))
+    EXPECT_TRUE(eventually([&] { return historyCard->height() == 210; }))
         << "2 columns of height 210 at 1000 wide, not " << historyCard->height();
     EXPECT_EQ(visibleItems(window->contentItem(), "resumeCard").size(), 2);
     EXPECT_EQ(visibleItems(window->contentItem(), "recentFavoriteCard").size(), 1);
-    QTest::qWait(200);
+    ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "library_hub_light");
 
     // Columns and card height follow the width the hub has (the rail takes part of the window).
@@ -244,46 +255,49 @@ TEST_F(SearchAndLibraryScreens, LibraryHubOpensItsListsWhichRemoveAndClear) {
     } layouts[] = {{1300, 3, 220}, {1000, 2, 210}, {700, 1, 196}};
     for (const auto& layout : layouts) {
         ASSERT_TRUE(resizeTo(*window, layout.windowWidth, 800));
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(eventually([&] {
             return visibleItem(*window, "hubCards")->property("columns").toInt() == layout.columns;
         })) << layout.windowWidth;
-        QTest::qWait(50);
-        EXPECT_EQ(visibleItem(*window, "historyCard")->height(), layout.height)
-            << layout.windowWidth;
+        EXPECT_TRUE(eventually([&] {
+            return visibleItem(*window, "historyCard")->height() == layout.height;
+        })) << layout.windowWidth
+            << ": " << visibleItem(*window, "historyCard")->height();
     }
     AppSettingsService::instance().setAppearanceMode("dark");
-    QTest::qWait(400);
+    ASSERT_TRUE(eventually([&] { return MireloApp::instance().theme() == AppTheme::dark(); }));
+    ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "library_hub_narrow_dark");
     AppSettingsService::instance().setAppearanceMode("light");
     ASSERT_TRUE(resizeTo(*window, 1000, 800));
-    QTest::qWait(400);
+    ASSERT_TRUE(eventually([&] { return MireloApp::instance().theme() == AppTheme::light(); }));
+    ASSERT_TRUE(eventually([&] { return historyCard->height() == 210; }));
 
     click(*window, historyCard);
     ASSERT_TRUE(stackSettlesAt(*window, 2));
     ASSERT_NE(visibleItem(*window, "historyPage"), nullptr);
-    QTest::qWait(400);
+    ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "history_light");
     click(*window, visibleItem(*window, "removeButton"));
     EXPECT_EQ(LibraryService::instance().history().size(), 1);
     EXPECT_EQ(LibraryService::instance().history().first().id, "h2");
 
     click(*window, visibleItem(*window, "clearAllButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "cancelClearButton"); }));
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "cancelClearButton"); }));
     click(*window, visibleItem(*window, "cancelClearButton"));
     QObject* dialog = visibleItem(*window, "historyPage")->findChild<QObject*>("clearDialog");
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
+    ASSERT_TRUE(eventually([&] { return !dialog->property("visible").toBool(); }));
     EXPECT_EQ(LibraryService::instance().history().size(), 1) << "cancelled";
 
     click(*window, visibleItem(*window, "clearAllButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }));
+    ASSERT_TRUE(eventually([&] { return dialog->property("opened").toBool(); }));
     EXPECT_EQ(dialog->property("title").toString(), "Effacer Historique ?");
     takeScreenshot(*window, "history_clear_dialog_light");
     click(*window, visibleItem(*window, "confirmClearButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "emptyLibrary"); }));
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "emptyLibrary"); }));
     EXPECT_TRUE(LibraryService::instance().history().isEmpty());
     EXPECT_EQ(visibleItem(*window, "clearAllButton"), nullptr);
-    QTest::qWait(300);
+    ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "history_empty_light");
 
     click(*window, visibleItem(*window, "backButton"));
@@ -301,6 +315,6 @@ TEST_F(SearchAndLibraryScreens, LibraryHubOpensItsListsWhichRemoveAndClear) {
     ASSERT_TRUE(stackSettlesAt(*window, 1));
 
     click(*window, visibleItem(*window, "channelsCard"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "channelsPage"); }));
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "channelsPage"); }));
     EXPECT_EQ(visibleItem(*window, "pageTitle")->property("text").toString(), "Chaînes");
 }

@@ -1,13 +1,15 @@
 #include "core/preference_store.h"
+#include "support/eventually.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
+using namespace std::chrono_literals;
+using mirelo::test::eventually;
 
 namespace {
 
@@ -31,12 +33,12 @@ public:
     }
 
     bool waitForFirstFrame() {
-        return QTest::qWaitFor(
+        return eventually(
             [&] {
                 _output += _process.readAll();
                 return _output.contains("[STARTUP] first frame after");
             },
-            20000);
+            20s);
     }
     const QByteArray& output() const { return _output; }
 

@@ -39,15 +39,15 @@ TEST_F(VideoPlayerScreen, PlaysTheTestVideoAndUpgradesItUnderItsChips) {
     VideoPlayerPageState* state = openPlayer(video());
     ASSERT_NE(state, nullptr);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->player()->position() > 1500ms; }, 15000));
+    ASSERT_TRUE(eventually([&] { return state->player()->position() > 1500ms; }, 15s));
     QImage picture = takeScreenshot(*window, "player_playing_360p");
     EXPECT_GT(coloursInside(picture, visibleItem(*window, "videoView")), 20)
         << "the video view shows the test pattern";
     EXPECT_EQ(visibleItem(*window, "loadingOverlay"), nullptr);
     EXPECT_EQ(visibleItem(*window, "pageTitle")->property("text").toString(), "Mire de test");
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->hdActive(); }, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->player()->position() > 4000ms; }, 15000));
+    ASSERT_TRUE(eventually([&] { return state->hdActive(); }, 30s));
+    ASSERT_TRUE(eventually([&] { return state->player()->position() > 4000ms; }, 15s));
     picture = takeScreenshot(*window, "player_playing_hd");
     EXPECT_GT(coloursInside(picture, visibleItem(*window, "videoView")), 20);
     EXPECT_EQ(chipText(*window, "qualityChip"), "720p");
@@ -57,19 +57,18 @@ TEST_F(VideoPlayerScreen, PlaysTheTestVideoAndUpgradesItUnderItsChips) {
 
     QQuickItem* scroll = visibleItem(*window, "playerScroll");
     scroll->setProperty("contentY", scroll->property("contentHeight").toReal() - scroll->height());
-    QTest::qWait(200);
+    ASSERT_TRUE(eventually([&] { return scroll->property("atYEnd").toBool(); }));
     takeScreenshot(*window, "player_rows");
     click(*window, visibleItem(*window, "audioTrackButton"));
     QObject* sheet =
         visibleItem(*window, "videoPlayerPage")->findChild<QObject*>("audioTrackSheet");
     ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return sheet->property("position").toReal() == 1.0; }, 20000));
+    ASSERT_TRUE(eventually([&] { return sheet->property("position").toReal() == 1.0; }, 20s));
     takeScreenshot(*window, "player_audio_sheet");
     QMetaObject::invokeMethod(sheet, "close");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
+    ASSERT_TRUE(eventually([&] { return !sheet->property("visible").toBool(); }));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->player()->position() > 6000ms; }, 15000));
+    ASSERT_TRUE(eventually([&] { return state->player()->position() > 6000ms; }, 15s));
     click(*window, visibleItem(*window, "backButton"));
     ASSERT_TRUE(stackSettlesAt(*window, 1));
     EXPECT_TRUE(tools.childrenEnded());
@@ -83,14 +82,14 @@ TEST_F(VideoPlayerScreen, AFailedLoadShowsItsPanelAndRetryPlays) {
     VideoPlayerPageState* state = openPlayer(video());
     ASSERT_NE(state, nullptr);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "failurePanel"); }, 15000));
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "failurePanel"); }, 15s));
     EXPECT_EQ(visibleItem(*window, "videoView"), nullptr);
-    QTest::qWait(200);
+    ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "player_failed");
 
     serveMuxedStream();
     click(*window, visibleItem(*window, "retryButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->player()->position() > 1000ms; }, 15000));
+    ASSERT_TRUE(eventually([&] { return state->player()->position() > 1000ms; }, 15s));
     EXPECT_EQ(visibleItem(*window, "failurePanel"), nullptr);
     EXPECT_NE(visibleItem(*window, "videoView"), nullptr);
 }

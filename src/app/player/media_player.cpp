@@ -1,7 +1,7 @@
 #include "player/media_player.h"
 
-#include "core/log.h"
 #include "core/first_event_wait.h"
+#include "core/log.h"
 #include "player/media_engine.h"
 #include "player/mpv_handle.h"
 

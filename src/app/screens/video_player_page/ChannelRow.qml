@@ -18,7 +18,8 @@ ItemDelegate {
         radius: 12
         color: row.hovered ? MireloApp.theme.surfaceContainer : "transparent"
     }
-    contentItem: RowLayout {
+    // Ids inside make the content immediate; the row always shows it, so nothing is lost.
+    contentItem: RowLayout { // qmllint disable deferred-property-id
         spacing: 12
 
         Rectangle {

@@ -25,7 +25,8 @@ RowLayout {
         enabled: !row.pageState.isLoading
         model: row.pageState.qualityChoices
         textRole: "label"
-        currentIndex: row.pageState.qualityChoices.findIndex(choice => choice.height === row.pageState.targetHeight)
+        // A QVariantList is a JavaScript array here; Qt 6.4's linter does not know it.
+        currentIndex: row.pageState.qualityChoices.findIndex(choice => choice.height === row.pageState.targetHeight) // qmllint disable type
         delegate: ItemDelegate {
             required property var modelData
             required property int index

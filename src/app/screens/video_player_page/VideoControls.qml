@@ -67,8 +67,9 @@ Item {
             objectName: "seekBar"
             Layout.fillWidth: true
             from: 0
-            to: Math.max(1, controls.player.duration)
-            value: pressed ? value : controls.player.position
+            // Qt 6.4's linter knows no qint64 (qlonglong) property type.
+            to: Math.max(1, controls.player.duration) // qmllint disable type
+            value: pressed ? value : controls.player.position // qmllint disable type
             implicitHeight: 20
             topPadding: 0
             bottomPadding: 0
@@ -157,7 +158,7 @@ Item {
             Text {
                 objectName: "positionText"
                 Layout.leftMargin: 8
-                text: controls.pageState.formatDuration(controls.player.position) + " / "
+                text: controls.pageState.formatDuration(controls.player.position) + " / " // qmllint disable type
                       + controls.pageState.formatDuration(controls.player.duration)
                 color: "white"
                 font.pixelSize: 13

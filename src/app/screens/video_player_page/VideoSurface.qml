@@ -151,7 +151,8 @@ Rectangle {
             Timer {
                 id: singleClick
 
-                interval: Qt.styleHints.mouseDoubleClickInterval
+                // Qt 6.4's linter sees Qt.styleHints as a plain QObject.
+                interval: Qt.styleHints.mouseDoubleClickInterval // qmllint disable type
                 onTriggered: surface.pageState.videoClicked()
             }
         }
