@@ -10,8 +10,10 @@ Item {
 
     property string title
     property string description
-    // [{ value, label }], in the order shown.
+    // [{ value, label }] (or the names `valueKey` and `labelKey` give), in the order shown.
     property var choices: []
+    property string valueKey: "value"
+    property string labelKey: "label"
     property var currentValue
 
     signal chosen(var value)
@@ -53,9 +55,9 @@ Item {
         x: row.wide ? row.width - width : 0
         y: row.wide ? (row.height - height) / 2 : texts.implicitHeight + 8
         model: row.choices
-        textRole: "label"
-        valueRole: "value"
-        currentIndex: row.choices.findIndex(choice => choice.value === row.currentValue)
-        onActivated: index => row.chosen(row.choices[index].value)
+        textRole: row.labelKey
+        valueRole: row.valueKey
+        currentIndex: row.choices.findIndex(choice => choice[row.valueKey] === row.currentValue)
+        onActivated: index => row.chosen(row.choices[index][row.valueKey])
     }
 }

@@ -73,8 +73,12 @@ Flickable {
                 Layout.fillWidth: true
                 title: "Résolution par défaut"
                 description: "Utilisée à l’ouverture d’une nouvelle vidéo. La qualité reste modifiable dans le lecteur."
-                choices: [0, 360, 720, 1080, 1440, 2160].map(
-                             height => ({ value: height, label: page.settings.resolutionLabel(height) }))
+                choices: [{ value: 0, label: page.settings.resolutionLabel(0) },
+                          { value: 360, label: page.settings.resolutionLabel(360) },
+                          { value: 720, label: page.settings.resolutionLabel(720) },
+                          { value: 1080, label: page.settings.resolutionLabel(1080) },
+                          { value: 1440, label: page.settings.resolutionLabel(1440) },
+                          { value: 2160, label: page.settings.resolutionLabel(2160) }]
                 currentValue: page.settings.defaultResolution
                 onChosen: value => page.settings.setDefaultResolution(value)
             }
@@ -90,8 +94,8 @@ Flickable {
                 Layout.fillWidth: true
                 title: "Langue préférée des vidéos"
                 description: "Favorise cette langue dans le Radar et dans l’ordre des résultats de recherche, sans masquer les autres langues."
-                choices: AppServices.preferredLanguage.options.map(
-                             option => ({ value: option.code, label: option.label }))
+                choices: AppServices.preferredLanguage.options
+                valueKey: "code"
                 currentValue: page.settings.preferredLanguage
                 onChosen: value => page.settings.setPreferredLanguage(value)
             }
