@@ -192,7 +192,7 @@ FakeAnswer FakeGoogle::_token(const FakeRequest& request) {
     }
     if (clientSecret) {
         if (!form.hasQueryItem(QStringLiteral("client_secret"))) {
-            return _served(QStringLiteral("token_client_secret_missing.json"), 400);
+            return _served(clientSecretMissingAnswer, 400);
         }
         if (field(form, QStringLiteral("client_secret")) != *clientSecret) {
             return tokenEndpointAnswer(
@@ -207,7 +207,7 @@ FakeAnswer FakeGoogle::_token(const FakeRequest& request) {
         const bool codeKnown = !code.isEmpty() && _issuedCodes.contains(code);
         if (!codeKnown || field(form, QStringLiteral("redirect_uri")) != _redirectUri ||
             s256(field(form, QStringLiteral("code_verifier"))) != _codeChallenge) {
-            return _served(QStringLiteral("token_invalid_grant.json"), 400);
+            return _served(badCodeAnswer, 400);
         }
         // A code is good for one exchange.
         _issuedCodes.removeOne(code);
@@ -216,7 +216,7 @@ FakeAnswer FakeGoogle::_token(const FakeRequest& request) {
     } else if (grant == QLatin1String("refresh_token")) {
         if (_refreshToken.isEmpty() ||
             field(form, QStringLiteral("refresh_token")) != _refreshToken) {
-            return _served(QStringLiteral("token_invalid_grant_expired.json"), 400);
+            return _served(badRefreshTokenAnswer, 400);
         }
         answerName = refreshAnswer;
     } else {

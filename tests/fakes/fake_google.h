@@ -44,6 +44,9 @@ public:
     QString codeAnswer = QStringLiteral("token_code.json");
     QString refreshAnswer = QStringLiteral("token_refresh.json");
     QString userInfoAnswer = QStringLiteral("userinfo.json");
+    QString clientSecretMissingAnswer = QStringLiteral("token_client_secret_missing.json");
+    QString badCodeAnswer = QStringLiteral("token_invalid_grant.json");
+    QString badRefreshTokenAnswer = QStringLiteral("token_invalid_grant_expired.json");
     // Replaces the token endpoint's answer altogether (a refusal, a garbled body...).
     std::optional<FakeAnswer> tokenOverride;
     std::optional<FakeAnswer> userInfoOverride;

@@ -231,6 +231,7 @@ TEST(GoogleAuthService, PublishesTheSessionAndItsBusyStateForScreens) {
     EXPECT_EQ(auth.property("email").toString(), "camille.martin@example.com");
     EXPECT_EQ(auth.property("photoUrl").toString(),
               "https://lh3.googleusercontent.com/a/ACg8ocMireloTestPicture=s96-c");
+    ASSERT_TRUE(eventually([&] { return harness.browser.finished; }));
     EXPECT_EQ(harness.browser.finalUrl.host(), "127.0.0.1");
     EXPECT_TRUE(QString::fromUtf8(harness.browser.finalPage).contains("Connexion terminée"));
 

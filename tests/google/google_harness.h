@@ -21,9 +21,10 @@ inline const QString testClientSecret = QStringLiteral("GOCSPX-Mirelo-test-clien
 // One signed-out application against the fake Google: its preference store on disk, the test
 // session's Secret Service, a browser that answers for the user and a clock the test moves.
 struct GoogleHarness {
-    explicit GoogleHarness(std::optional<QString> secret = testClientSecret)
-        : config(*store, *credentials, GoogleOauthBuildDefaults{}),
-          google(QStringLiteral(MIRELO_FIXTURES_DIR "/google")),
+    // `bodies`: the folder of the answers the fake Google serves.
+    explicit GoogleHarness(std::optional<QString> secret = testClientSecret,
+                           const QString& bodies = QStringLiteral(MIRELO_FIXTURES_DIR "/google"))
+        : config(*store, *credentials, GoogleOauthBuildDefaults{}), google(bodies),
           auth(std::make_unique<GoogleAuthService>(config, options())) {
         credentials.willUse(GoogleOauthConfigService::desktopClientSecretEntry);
         google.clientId = testClientId;
