@@ -32,11 +32,15 @@ QString s256(const QString& verifier) {
             .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-QString pageToken(qsizetype offset) {
+} // namespace
+
+QString FakeGoogle::pageToken(qsizetype offset) {
     return QString::fromLatin1(
         QByteArray("CAoQ" + QByteArray::number(offset))
             .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
+
+namespace {
 
 std::optional<qsizetype> offsetOf(const QString& token) {
     const QByteArray decoded = QByteArray::fromBase64(

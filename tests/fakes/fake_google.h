@@ -83,6 +83,8 @@ public:
     static Json hiddenPlaylistItem(const QString& videoId, const QString& title);
     static Json videoItem(const QString& videoId, const QString& duration, qint64 views,
                           const QString& privacyStatus = QStringLiteral("public"));
+    // The opaque token of the list page that starts at `offset`.
+    static QString pageToken(qsizetype offset);
     // An error answer of the Data API for one reason.
     static QByteArray errorBody(int status, const QString& reason, const QString& message);
 
