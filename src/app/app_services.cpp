@@ -49,8 +49,11 @@ void AppServices::initialize() {
     services.settings->initialize();
     // Loading reads only the store's memory copy: the task has ended when the call returns.
     services.mediaCache->ensureInitialized();
-    // No Google session is restored: every start is signed out.
-    QCoro::waitFor(loadGoogleConfiguration(services.googleAuth));
+    // No Google session is restored: every start is signed out. Sets made by tests for other
+    // screens may leave the Google services out.
+    if (services.googleAuth) {
+        QCoro::waitFor(loadGoogleConfiguration(services.googleAuth));
+    }
 }
 
 } // namespace mirelo
