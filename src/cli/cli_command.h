@@ -15,7 +15,8 @@ struct CliCommand {
     QString name;
     QString argumentsUsage;
     // The number of arguments, or `wordsAsOneText`: every word after the name, joined by spaces,
-    // or `argumentsAndOptions`: one or more words after the name as given, read by the command itself.
+    // or `argumentsAndOptions`: one or more words after the name as given, read by the command
+    // itself.
     qsizetype argumentCount = 1;
     std::function<QCoro::Task<int>(QStringList arguments)> run;
 

@@ -1,4 +1,5 @@
 // mirelo-cli: the application's services without the window, one command per run.
+#include "account_commands.h"
 #include "cli_command.h"
 #include "hd_commands.h"
 #include "youtube_commands.h"
@@ -13,7 +14,7 @@ namespace mirelo::cli {
 namespace {
 
 QList<CliCommand> allCommands() {
-    return youtubeCommands() + ytDlpCommands() + hdCommands();
+    return youtubeCommands() + ytDlpCommands() + hdCommands() + accountCommands();
 }
 
 int usage(const QList<CliCommand>& commands) {
