@@ -12,6 +12,8 @@ packages=(
   qml6-module-qtquick-shapes
   # libraries
   qcoro-qt6-dev libmpv-dev qtkeychain-qt6-dev nlohmann-json3-dev libsimdjson-dev libsqlite3-dev
+  # QtKeychain loads libsecret when it runs; mirelo-cli opens the browser with xdg-open
+  libsecret-1-0 xdg-utils
   # fonts: text and the Material icon font
   fonts-dejavu-core fonts-material-design-icons-iconfont
   # tests: display, software OpenGL, D-Bus session with the Secret Service, media

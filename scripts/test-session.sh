@@ -18,7 +18,11 @@ if [ "${MIRELO_TEST_SESSION:-}" != "inside" ]; then
     exit "$status"
 fi
 
-# Inside the D-Bus session: a login keyring with an empty password, unlocked.
-printf '' | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+# Inside the D-Bus session: a login keyring without a password (stored unencrypted in the
+# sandbox), set as the default collection, so that the Secret Service never asks for anything.
+mkdir -p "$XDG_DATA_HOME/keyrings"
+printf '[keyring]\ndisplay-name=login\nctime=0\nmtime=0\nlock-on-idle=false\nlock-after=false\n' \
+    >"$XDG_DATA_HOME/keyrings/login.keyring"
+printf 'login' >"$XDG_DATA_HOME/keyrings/default"
 gnome-keyring-daemon --start --components=secrets >/dev/null
 exec "$@"

@@ -7,6 +7,8 @@
 namespace mirelo {
 
 class AppSettingsService;
+class GoogleAuthService;
+class GoogleOauthConfigService;
 class HiddenChannelsService;
 class InterestProfileService;
 class LibraryService;
@@ -29,6 +31,8 @@ struct AppServiceSet {
     SnackMessageService* snacks = nullptr;
     WindowsHdService* hd = nullptr;
     SponsorBlockService* sponsorBlock = nullptr;
+    GoogleOauthConfigService* googleOauthConfig = nullptr;
+    GoogleAuthService* googleAuth = nullptr;
     YoutubeServiceOptions youtube;
     MediaPlayerTuning player;
     VideoPlayerPageTiming playerPageTiming;

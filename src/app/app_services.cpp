@@ -1,11 +1,27 @@
 #include "app_services.h"
 
 #include "components/qml_singleton.h"
+#include "core/log.h"
+#include "services/google/google_auth_service.h"
 #include "services/playback/media_cache_settings_service.h"
 #include "services/store/app_settings_service.h"
 #include "services/store/library_service.h"
 
 namespace mirelo {
+namespace {
+
+// Start-up goes on signed out and unconfigured when the OAuth client cannot be loaded (no
+// credential store answering): the failure is logged and told again at sign-in.
+QCoro::Task<> loadGoogleConfiguration(GoogleAuthService* googleAuth) {
+    try {
+        co_await googleAuth->initialize();
+    } catch (const std::exception& error) {
+        Log::line(
+            QStringLiteral("[GOOGLE-AUTH] configuration not loaded: %1").arg(describeError(error)));
+    }
+}
+
+} // namespace
 
 AppServices& AppServices::instance() {
     static AppServices services;
@@ -33,6 +49,11 @@ void AppServices::initialize() {
     services.settings->initialize();
     // Loading reads only the store's memory copy: the task has ended when the call returns.
     services.mediaCache->ensureInitialized();
+    // No Google session is restored: every start is signed out. Sets made by tests for other
+    // screens may leave the Google services out.
+    if (services.googleAuth) {
+        QCoro::waitFor(loadGoogleConfiguration(services.googleAuth));
+    }
 }
 
 } // namespace mirelo

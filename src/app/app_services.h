@@ -11,6 +11,8 @@ class QJSEngine;
 
 // The services' own headers are needed only where the property types are registered.
 Q_MOC_INCLUDE("components/snack_message_service.h")
+Q_MOC_INCLUDE("services/google/google_auth_service.h")
+Q_MOC_INCLUDE("services/google/google_oauth_config_service.h")
 Q_MOC_INCLUDE("services/playback/media_cache_settings_service.h")
 Q_MOC_INCLUDE("services/recommendations/interest_profile_service.h")
 Q_MOC_INCLUDE("services/recommendations/preferred_language_service.h")
@@ -33,6 +35,8 @@ class AppServices : public QObject {
     Q_PROPERTY(mirelo::PreferredLanguageService* preferredLanguage READ preferredLanguage CONSTANT)
     Q_PROPERTY(mirelo::MediaCacheSettingsService* mediaCache READ mediaCache CONSTANT)
     Q_PROPERTY(mirelo::SnackMessageService* snacks READ snacks CONSTANT)
+    Q_PROPERTY(mirelo::GoogleAuthService* googleAuth READ googleAuth CONSTANT)
+    Q_PROPERTY(mirelo::GoogleOauthConfigService* googleOauthConfig READ googleOauthConfig CONSTANT)
 
 public:
     static AppServices& instance();
@@ -54,6 +58,8 @@ public:
     PreferredLanguageService* preferredLanguage() { return set().preferredLanguage; }
     MediaCacheSettingsService* mediaCache() { return set().mediaCache; }
     SnackMessageService* snacks() { return set().snacks; }
+    GoogleAuthService* googleAuth() { return set().googleAuth; }
+    GoogleOauthConfigService* googleOauthConfig() { return set().googleOauthConfig; }
 
 private:
     AppServices() = default;

@@ -1,4 +1,5 @@
 // mirelo-cli: the application's services without the window, one command per run.
+#include "account_commands.h"
 #include "cli_command.h"
 #include "hd_commands.h"
 #include "memory_commands.h"
@@ -14,7 +15,8 @@ namespace mirelo::cli {
 namespace {
 
 QList<CliCommand> allCommands() {
-    return youtubeCommands() + ytDlpCommands() + hdCommands() + memoryCommands();
+    return youtubeCommands() + ytDlpCommands() + hdCommands() + memoryCommands() +
+           accountCommands();
 }
 
 int usage(const QList<CliCommand>& commands) {

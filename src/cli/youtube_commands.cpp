@@ -1,5 +1,7 @@
 #include "youtube_commands.h"
 
+#include "cli_arguments.h"
+
 #include "core/endpoints.h"
 #include "services/youtube/sponsor_block_service.h"
 #include "services/youtube/youtube_service.h"
@@ -9,51 +11,8 @@
 namespace mirelo::cli {
 namespace {
 
-// A wrong command line, told with the command's usage.
-struct UsageError {
-    QString message;
-};
-
-// The value after `option` in `arguments` (both removed), or nothing.
-std::optional<QString> takeOption(QStringList& arguments, const QString& option) {
-    const qsizetype index = arguments.indexOf(option);
-    if (index < 0) {
-        return std::nullopt;
-    }
-    if (index + 1 >= arguments.size()) {
-        throw UsageError{QStringLiteral("L’option %1 attend une valeur.").arg(option)};
-    }
-    const QString value = arguments.at(index + 1);
-    arguments.remove(index, 2);
-    return value;
-}
-
 void printLine(const OrderedJson& json) {
     printJsonLine(json.dump());
-}
-
-// Takes the common option --endpoints FILE and the one positional argument every command has.
-struct CommonArguments {
-    Endpoints endpoints;
-    QString subject;
-};
-
-CommonArguments readCommon(QStringList& arguments, const QString& subjectName,
-                           bool joinWords = false) {
-    CommonArguments common;
-    if (const auto file = takeOption(arguments, QStringLiteral("--endpoints"))) {
-        common.endpoints = Endpoints::fromJsonFile(*file);
-    }
-    for (const QString& argument : std::as_const(arguments)) {
-        if (argument.startsWith(QLatin1String("--"))) {
-            throw UsageError{QStringLiteral("Option inconnue : %1").arg(argument)};
-        }
-    }
-    if (arguments.isEmpty() || (arguments.size() > 1 && !joinWords)) {
-        throw UsageError{QStringLiteral("Indique %1.").arg(subjectName)};
-    }
-    common.subject = arguments.join(QLatin1Char(' '));
-    return common;
 }
 
 YoutubeServiceOptions youtubeOptions(const Endpoints& endpoints) {
@@ -67,27 +26,6 @@ OrderedJson channelJson(const SubscriptionChannel& channel) {
     json["channelId"] = stdString(channel.channelId);
     json["title"] = stdString(channel.title);
     json["thumbnailUrl"] = stdString(channel.thumbnailUrl);
-    return json;
-}
-
-OrderedJson detailsJson(const ChannelDetails& details) {
-    OrderedJson json;
-    json["id"] = stdString(details.id);
-    json["title"] = stdString(details.title);
-    json["description"] = stdString(details.description);
-    json["thumbnailUrl"] = stdString(details.thumbnailUrl);
-    json["publishedAt"] = details.publishedAt
-                              ? OrderedJson(stdString(details.publishedAt->toString(Qt::ISODate)))
-                              : OrderedJson(nullptr);
-    auto count = [](const std::optional<qint64>& value) {
-        return value ? OrderedJson(*value) : OrderedJson(nullptr);
-    };
-    json["viewCount"] = count(details.viewCount);
-    json["subscriberCount"] = count(details.subscriberCount);
-    json["hiddenSubscriberCount"] = details.hiddenSubscriberCount;
-    json["videoCount"] = count(details.videoCount);
-    json["country"] =
-        details.country ? OrderedJson(stdString(*details.country)) : OrderedJson(nullptr);
     return json;
 }
 
@@ -142,7 +80,7 @@ QCoro::Task<int> channelDetails(QStringList arguments) {
     const CommonArguments common =
         readCommon(arguments, QStringLiteral("l’identifiant de la chaîne"));
     YoutubeService youtube(youtubeOptions(common.endpoints));
-    printLine(detailsJson(co_await youtube.getPublicChannelDetails(common.subject)));
+    printLine(channelDetailsJson(co_await youtube.getPublicChannelDetails(common.subject)));
     co_return exitFound;
 }
 
@@ -189,21 +127,8 @@ QCoro::Task<int> sponsor(QStringList arguments) {
 
 using Run = QCoro::Task<int> (*)(QStringList);
 
-// The command, with a wrong command line told in French with its usage (exit status 2).
 CliCommand command(const char* name, const QString& usage, Run run) {
-    const QString arguments = usage + QStringLiteral(" [--endpoints FICHIER]");
-    auto guarded = [name, arguments, run](QStringList words) -> QCoro::Task<int> {
-        std::optional<UsageError> wrong;
-        try {
-            co_return co_await run(std::move(words));
-        } catch (const UsageError& error) {
-            wrong = error;
-        }
-        std::cerr << wrong->message.toStdString() << "\nUtilisation : mirelo-cli " << name << ' '
-                  << arguments.toStdString() << '\n';
-        co_return exitUsage;
-    };
-    return {QString::fromLatin1(name), arguments, CliCommand::argumentsAndOptions, guarded};
+    return commandWithUsage(name, usage + QStringLiteral(" [--endpoints FICHIER]"), run);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/google/google_auth_service.h"
+#include "services/google/google_oauth_config_service.h"
 #include "services/playback/media_cache_settings_service.h"
 
 #include <QtQml/qqml.h>
@@ -11,6 +13,20 @@ struct MediaCacheSettingsServiceForeign {
     Q_GADGET
     QML_FOREIGN(mirelo::MediaCacheSettingsService)
     QML_NAMED_ELEMENT(MediaCacheSettingsService)
+    QML_UNCREATABLE("reached through AppServices")
+};
+
+struct GoogleAuthServiceForeign {
+    Q_GADGET
+    QML_FOREIGN(mirelo::GoogleAuthService)
+    QML_NAMED_ELEMENT(GoogleAuthService)
+    QML_UNCREATABLE("reached through AppServices")
+};
+
+struct GoogleOauthConfigServiceForeign {
+    Q_GADGET
+    QML_FOREIGN(mirelo::GoogleOauthConfigService)
+    QML_NAMED_ELEMENT(GoogleOauthConfigService)
     QML_UNCREATABLE("reached through AppServices")
 };
 

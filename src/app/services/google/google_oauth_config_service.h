@@ -1,0 +1,81 @@
+#pragma once
+
+#include "services/google/google_oauth_config.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+namespace mirelo {
+
+class CredentialStore;
+class PreferenceStore;
+
+// A client compiled into the build (both empty unless the build sets MIRELO_GOOGLE_CLIENT_ID and
+// MIRELO_GOOGLE_CLIENT_SECRET); a non-empty value wins over what the user saved.
+struct GoogleOauthBuildDefaults {
+    QString clientId;
+    QString clientSecret;
+
+    static GoogleOauthBuildDefaults compiled();
+};
+
+// Keeps the user's OAuth client: the ids in the preference store, the client secret in the
+// operating system's credential store (never in the preference store, the log or a backup).
+class GoogleOauthConfigService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString desktopClientId READ desktopClientId NOTIFY configChanged)
+    Q_PROPERTY(bool hasDesktopClientSecret READ hasDesktopClientSecret NOTIFY configChanged)
+    Q_PROPERTY(bool initialized READ isInitialized NOTIFY initializedChanged)
+
+public:
+    static inline const QString webClientIdKey = QStringLiteral("mirelo.google.web_client_id.v1");
+    static inline const QString desktopClientIdKey =
+        QStringLiteral("mirelo.google.desktop_client_id.v1");
+    // Where earlier versions kept the secret in clear; moved to the credential store on loading.
+    static inline const QString legacyDesktopClientSecretKey =
+        QStringLiteral("mirelo.google.desktop_client_secret.v1");
+    // The credential store entry of the secret.
+    static inline const QString desktopClientSecretEntry =
+        QStringLiteral("google.desktop_client_secret");
+
+    // The process's preference store and the credential store entries filed under "Mirelo".
+    static GoogleOauthConfigService& instance();
+    GoogleOauthConfigService(
+        PreferenceStore& store, CredentialStore& credentials,
+        GoogleOauthBuildDefaults defaults = GoogleOauthBuildDefaults::compiled(),
+        QObject* parent = nullptr);
+
+    // Loads the stored configuration once. When the credential store fails, the ids are
+    // published with an empty secret, the failure is thrown and a later call tries again.
+    QCoro::Task<> initialize();
+    bool isInitialized() const { return _initialized; }
+
+    const GoogleOauthConfig& config() const { return _config; }
+    QString desktopClientId() const { return _config.desktopClientId; }
+    bool hasDesktopClientSecret() const { return !_config.desktopClientSecret.isEmpty(); }
+
+    // The credentials in effect, worked out on every use so that a save applies to the next
+    // sign-in or refresh: the build's default when it is not empty, else the saved value; trimmed.
+    QString effectiveClientId() const;
+    QString effectiveClientSecret() const;
+
+    // Stores the trimmed pair (an empty value removes what was stored) and publishes it. When the
+    // credential store fails, the client id is saved all the same and published with the secret
+    // that is still stored, and the failure is thrown.
+    QCoro::Task<> saveWindows(QString clientId, QString clientSecret);
+
+signals:
+    void configChanged();
+    void initializedChanged();
+
+private:
+    void _publish(GoogleOauthConfig config);
+
+    PreferenceStore& _store;
+    CredentialStore& _credentials;
+    GoogleOauthBuildDefaults _defaults;
+    GoogleOauthConfig _config;
+    bool _initialized = false;
+};
+
+} // namespace mirelo

@@ -1,0 +1,299 @@
+#include "services/google/youtube_account_service.h"
+
+#include "core/failure.h"
+#include "core/log.h"
+#include "services/google/youtube_api_error.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <cmath>
+
+namespace mirelo {
+namespace {
+
+Failure failure(const QString& message) {
+    return Failure(FailureKind::other, message);
+}
+
+std::optional<QString> text(const Json& object, const char* key) {
+    const Json& value = member(object, key);
+    return value.is_string() ? std::optional<QString>(qs(value.get<std::string>())) : std::nullopt;
+}
+
+std::optional<QString> nonEmptyText(const Json& object, const char* key) {
+    std::optional<QString> value = text(object, key);
+    return value && !value->isEmpty() ? value : std::nullopt;
+}
+
+std::optional<QDateTime> dateTime(const Json& value) {
+    if (!value.is_string()) {
+        return std::nullopt;
+    }
+    const QDateTime parsed = QDateTime::fromString(qs(value.get<std::string>()), Qt::ISODateWithMs);
+    return parsed.isValid() ? std::optional<QDateTime>(parsed) : std::nullopt;
+}
+
+// The body decoded in the charset its content type names (UTF-8 when it names none or one we
+// do not know).
+QString bodyText(const HttpResponse& response) {
+    static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = charset.match(QString::fromLatin1(response.contentType));
+    if (match.hasMatch()) {
+        QStringDecoder decoder(match.captured(1).toLatin1().constData());
+        if (decoder.isValid()) {
+            return decoder.decode(response.body);
+        }
+    }
+    return QString::fromUtf8(response.body);
+}
+
+QString authorOf(const Json& snippet) {
+    return text(snippet, "videoOwnerChannelTitle")
+        .value_or(text(snippet, "channelTitle").value_or(QString()));
+}
+
+// The next page's token, nothing on the last page (an empty token included).
+std::optional<QString> nextPage(const Json& answer) {
+    return nonEmptyText(answer, "nextPageToken");
+}
+
+} // namespace
+
+YoutubeAccountService::YoutubeAccountService(Endpoints endpoints,
+                                             std::chrono::milliseconds timeLimit)
+    : _endpoints(std::move(endpoints)), _timeLimit(timeLimit) {}
+
+QCoro::Task<Json> YoutubeAccountService::_authorizedGetJson(QString accessToken, QString path,
+                                                            Query query) {
+    HttpRequest request;
+    request.url = Endpoints::at(_endpoints.googleApis, path);
+    QByteArray encoded;
+    for (const auto& [name, value] : std::as_const(query)) {
+        encoded += (encoded.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(name) + '=' +
+                   QUrl::toPercentEncoding(value);
+    }
+    request.url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    request.headers = {{"Authorization", "Bearer " + accessToken.toUtf8()},
+                       {"Accept", "application/json"}};
+    request.timeLimit = _timeLimit;
+    const HttpResponse response = co_await _http.send(std::move(request));
+    if (response.isSuccess()) {
+        std::optional<Json> answer = parseJson(bodyText(response));
+        if (!answer || !answer->is_object()) {
+            throw failure(QStringLiteral("Réponse YouTube Data API invalide."));
+        }
+        co_return std::move(*answer);
+    }
+    if (response.status == 401) {
+        throw failure(
+            QStringLiteral("La session Google a expiré. Déconnecte puis reconnecte ton compte."));
+    }
+    const _YoutubeApiError error = _parseApiError(bodyText(response));
+    Log::line(QStringLiteral("[YT-ACCOUNT][API-ERROR] status=%1 reason=%2 message=%3")
+                  .arg(response.status)
+                  .arg(error.reason, error.message));
+    throw failure(_friendlyErrorMessage(response.status, error));
+}
+
+QCoro::Task<QList<SubscriptionChannel>>
+YoutubeAccountService::fetchSubscriptions(QString accessToken) {
+    QList<SubscriptionChannel> channels;
+    std::optional<QString> pageToken;
+    do {
+        Query query = {{QStringLiteral("part"), QStringLiteral("snippet")},
+                       {QStringLiteral("mine"), QStringLiteral("true")},
+                       {QStringLiteral("maxResults"), QString::number(pageSize)},
+                       {QStringLiteral("order"), QStringLiteral("alphabetical")}};
+        if (pageToken) {
+            query.append({QStringLiteral("pageToken"), *pageToken});
+        }
+        const Json answer = co_await _authorizedGetJson(
+            accessToken, QStringLiteral("/youtube/v3/subscriptions"), std::move(query));
+        const Json& items = member(answer, "items");
+        if (items.is_array()) {
+            for (const Json& item : items) {
+                const Json& snippet = member(item, "snippet");
+                const std::optional<QString> title = text(snippet, "title");
+                const std::optional<QString> channelId =
+                    text(member(snippet, "resourceId"), "channelId");
+                if (!title || !channelId) {
+                    continue;
+                }
+                channels.append({*channelId, *title,
+                                 _bestThumbnailUrl(member(snippet, "thumbnails")),
+                                 text(snippet, "description").value_or(QString())});
+            }
+        }
+        pageToken = nextPage(answer);
+    } while (pageToken);
+    co_return channels;
+}
+
+QCoro::AsyncGenerator<QList<VideoItem>>
+YoutubeAccountService::streamAllVideosForChannel(QString accessToken, QString channelId) {
+    Query channelQuery = {{QStringLiteral("part"), QStringLiteral("contentDetails")},
+                          {QStringLiteral("id"), channelId}};
+    const Json channel = co_await _authorizedGetJson(
+        accessToken, QStringLiteral("/youtube/v3/channels"), std::move(channelQuery));
+    const Json& channels = member(channel, "items");
+    std::optional<QString> uploads;
+    if (channels.is_array() && !channels.empty()) {
+        uploads = nonEmptyText(
+            member(member(channels.front(), "contentDetails"), "relatedPlaylists"), "uploads");
+    }
+    if (!uploads) {
+        co_return;
+    }
+    std::optional<QString> pageToken;
+    do {
+        Query query = {{QStringLiteral("part"), QStringLiteral("snippet,contentDetails")},
+                       {QStringLiteral("playlistId"), *uploads},
+                       {QStringLiteral("maxResults"), QString::number(pageSize)}};
+        if (pageToken) {
+            query.append({QStringLiteral("pageToken"), *pageToken});
+        }
+        const Json page = co_await _authorizedGetJson(
+            accessToken, QStringLiteral("/youtube/v3/playlistItems"), std::move(query));
+        QList<_RawFullChannelVideo> entries;
+        const Json& items = member(page, "items");
+        if (items.is_array()) {
+            for (const Json& item : items) {
+                const Json& details = member(item, "contentDetails");
+                const Json& snippet = member(item, "snippet");
+                const std::optional<QString> videoId = nonEmptyText(details, "videoId");
+                const std::optional<QString> title = nonEmptyText(snippet, "title");
+                if (!details.is_object() || !snippet.is_object() || !videoId || !title ||
+                    *title == QLatin1String("Private video") ||
+                    *title == QLatin1String("Deleted video")) {
+                    continue;
+                }
+                entries.append({*videoId, *title, authorOf(snippet),
+                                _bestThumbnailUrl(member(snippet, "thumbnails")),
+                                text(snippet, "description").value_or(QString()),
+                                dateTime(member(snippet, "publishedAt"))});
+            }
+        }
+        if (!entries.isEmpty()) {
+            QList<VideoItem> batch =
+                co_await _videosOfPage(accessToken, channelId, std::move(entries));
+            if (!batch.isEmpty()) {
+                co_yield batch;
+            }
+        }
+        pageToken = nextPage(page);
+    } while (pageToken);
+}
+
+QCoro::Task<QList<VideoItem>>
+YoutubeAccountService::_videosOfPage(QString accessToken, QString channelId,
+                                     QList<_RawFullChannelVideo> entries) {
+    QStringList ids;
+    for (const _RawFullChannelVideo& entry : std::as_const(entries)) {
+        ids.append(entry.videoId);
+    }
+    Query query = {
+        {QStringLiteral("part"), QStringLiteral("contentDetails,status,statistics,snippet")},
+        {QStringLiteral("id"), ids.join(QLatin1Char(','))},
+        {QStringLiteral("maxResults"), QString::number(pageSize)}};
+    const Json answer = co_await _authorizedGetJson(
+        accessToken, QStringLiteral("/youtube/v3/videos"), std::move(query));
+    QHash<QString, const Json*> byId;
+    const Json& items = member(answer, "items");
+    if (items.is_array()) {
+        for (const Json& item : items) {
+            if (const std::optional<QString> id = nonEmptyText(item, "id")) {
+                byId.insert(*id, &item);
+            }
+        }
+    }
+    QList<VideoItem> videos;
+    for (const _RawFullChannelVideo& entry : std::as_const(entries)) {
+        const Json* found = byId.value(entry.videoId);
+        if (!found) {
+            continue;
+        }
+        const Json& status = member(*found, "status");
+        if (status.is_object() && text(status, "privacyStatus") == QStringLiteral("private")) {
+            continue;
+        }
+        const Json& statistics = member(*found, "statistics");
+        const Json& publishedAt = member(member(*found, "snippet"), "publishedAt");
+        VideoItem video;
+        video.id = entry.videoId;
+        video.title = entry.title;
+        video.author = entry.author;
+        video.thumbnailUrl = entry.thumbnailUrl;
+        if (const auto duration = text(member(*found, "contentDetails"), "duration")) {
+            video.duration = _parseIso8601Duration(*duration);
+        }
+        video.channelId = channelId;
+        video.viewCount = readLenientInt(member(statistics, "viewCount"));
+        video.likeCount = readLenientInt(member(statistics, "likeCount"));
+        video.commentCount = readLenientInt(member(statistics, "commentCount"));
+        video.description = entry.description;
+        video.uploadDate = publishedAt.is_string() ? dateTime(publishedAt) : entry.publishedAt;
+        videos.append(std::move(video));
+    }
+    co_return videos;
+}
+
+QCoro::Task<std::optional<ChannelDetails>>
+YoutubeAccountService::fetchChannelDetails(QString accessToken, QString channelId) {
+    Query query = {{QStringLiteral("part"), QStringLiteral("snippet,statistics")},
+                   {QStringLiteral("id"), channelId}};
+    const Json answer = co_await _authorizedGetJson(
+        accessToken, QStringLiteral("/youtube/v3/channels"), std::move(query));
+    const Json& items = member(answer, "items");
+    if (!items.is_array() || items.empty() || !member(items.front(), "snippet").is_object()) {
+        co_return std::nullopt;
+    }
+    const Json& snippet = items.front()["snippet"];
+    const Json& statistics = member(items.front(), "statistics");
+    ChannelDetails details;
+    details.id = channelId;
+    details.title = text(snippet, "title").value_or(QString());
+    details.description = text(snippet, "description").value_or(QString());
+    details.thumbnailUrl = _bestThumbnailUrl(member(snippet, "thumbnails"));
+    details.publishedAt = dateTime(member(snippet, "publishedAt"));
+    details.viewCount = readLenientInt(member(statistics, "viewCount"));
+    details.hiddenSubscriberCount = member(statistics, "hiddenSubscriberCount") == Json(true);
+    if (!details.hiddenSubscriberCount) {
+        details.subscriberCount = readLenientInt(member(statistics, "subscriberCount"));
+    }
+    details.videoCount = readLenientInt(member(statistics, "videoCount"));
+    details.country = text(snippet, "country");
+    co_return details;
+}
+
+QString YoutubeAccountService::_bestThumbnailUrl(const Json& thumbnails) {
+    for (const char* size : {"maxres", "standard", "high", "medium", "default"}) {
+        if (const std::optional<QString> url = text(member(thumbnails, size), "url")) {
+            return *url;
+        }
+    }
+    return QString();
+}
+
+std::optional<std::chrono::milliseconds>
+YoutubeAccountService::_parseIso8601Duration(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral("^P(?:(\\d+)D)?(?:T(?:(\\d+)H)?(?:(\\d+)M)?(?:(\\d+(?:\\.\\d+)?)S)?)?$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const auto part = [&](int index) {
+        const QString captured = match.captured(index);
+        return captured.isEmpty() ? 0.0 : captured.toDouble();
+    };
+    const double milliseconds = ((part(1) * 24 + part(2)) * 60 + part(3)) * 60000 + part(4) * 1000;
+    // Beyond what any video lasts, and beyond what the count can hold.
+    if (!std::isfinite(milliseconds) || milliseconds > 1e15) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(std::llround(milliseconds));
+}
+
+} // namespace mirelo
