@@ -64,9 +64,12 @@ TEST(StartupProcess, ReachesItsFirstFrameAndLogsToItsDataFolder) {
     MireloProcess mirelo(home.path());
     ASSERT_TRUE(mirelo.waitForFirstFrame()) << mirelo.output().toStdString();
 
-    QFile log(dataFolder(home) + "/mirelo.log");
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains("[STARTUP] first frame after"));
+    // Each line reaches the error output just before the log file.
+    EXPECT_TRUE(eventually([&] {
+        QFile log(dataFolder(home) + "/mirelo.log");
+        return log.open(QIODevice::ReadOnly) &&
+               log.readAll().contains("[STARTUP] first frame after");
+    }));
     EXPECT_EQ(
         PreferenceStore(dataFolder(home) + "/preferences.sqlite").getText("mirelo.watch_counts.v1"),
         R"({"v1":1})")
