@@ -7,11 +7,11 @@ import Mirelo
 ItemDelegate {
     id: row
 
-    required property VideoPlayerPageState pageState
+    required property VideoPlayerDetailsState details
     property string author
 
     objectName: "channelRow"
-    enabled: !pageState.isOpeningChannel
+    enabled: !details.isOpeningChannel
     leftPadding: 8
     rightPadding: 8
     background: Rectangle {
@@ -36,7 +36,7 @@ ItemDelegate {
 
                 objectName: "channelPicture"
                 anchors.fill: parent
-                source: row.pageState.channelThumbnailUrl
+                source: row.details.channelThumbnailUrl
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 sourceSize.width: 64
@@ -81,15 +81,15 @@ ItemDelegate {
             objectName: "channelOpening"
             implicitWidth: 24
             implicitHeight: 24
-            visible: row.pageState.isOpeningChannel
+            visible: row.details.isOpeningChannel
             running: visible
         }
         MaterialIcon {
-            visible: !row.pageState.isOpeningChannel
+            visible: !row.details.isOpeningChannel
             text: "\ue5cc"
             size: 24
             color: MireloApp.theme.onSurfaceVariant
         }
     }
-    onClicked: pageState.openCurrentChannel()
+    onClicked: details.openCurrentChannel()
 }

@@ -12,18 +12,19 @@ Rectangle {
     id: surface
 
     required property VideoPlayerPageState pageState
+    readonly property VideoPlayerControlsState controls: pageState.controls
     property string thumbnailUrl
 
     readonly property bool failed: pageState.errorMessage !== ""
-    readonly property bool compact: pageState.isPictureInPicture
-    readonly property bool detached: pageState.isVideoFullscreen || pageState.isPictureInPicture
+    readonly property bool compact: controls.isPictureInPicture
+    readonly property bool detached: controls.isVideoFullscreen || controls.isPictureInPicture
 
     objectName: "videoSurface"
     color: "black"
     clip: true
 
     Binding {
-        target: surface.pageState
+        target: surface.controls
         property: "videoView"
         value: layers
     }
@@ -60,7 +61,7 @@ Rectangle {
                 size: 22
                 color: "white"
             }
-            onClicked: surface.pageState.togglePictureInPicture()
+            onClicked: surface.controls.togglePictureInPicture()
         }
     }
 
@@ -73,7 +74,7 @@ Rectangle {
         parent: surface.detached ? windowCover : surface
         anchors.fill: parent
         Keys.onPressed: event => {
-            event.accepted = surface.pageState.handleVideoKey(event.key);
+            event.accepted = surface.controls.handleVideoKey(event.key);
         }
 
         Item {
@@ -88,13 +89,13 @@ Rectangle {
                 player: surface.pageState.player
             }
             HoverHandler {
-                onPointChanged: controls.reveal()
+                onPointChanged: videoControls.reveal()
             }
             VideoControls {
-                id: controls
+                id: videoControls
 
                 anchors.fill: parent
-                pageState: surface.pageState
+                controls: surface.controls
             }
         }
 
@@ -142,7 +143,7 @@ Rectangle {
             anchors.bottomMargin: surface.compact ? 0 : 64
             visible: !surface.pageState.isLoading && !surface.failed
             hoverEnabled: true
-            onPositionChanged: controls.reveal()
+            onPositionChanged: videoControls.reveal()
             // A click counts once it is sure not to be the first half of a double click,
             // which does nothing.
             onClicked: singleClick.restart()
@@ -152,7 +153,7 @@ Rectangle {
                 id: singleClick
 
                 interval: Qt.styleHints.mouseDoubleClickInterval
-                onTriggered: surface.pageState.videoClicked()
+                onTriggered: surface.controls.videoClicked()
             }
         }
 
@@ -162,7 +163,7 @@ Rectangle {
             width: 72
             height: 72
             radius: 36
-            visible: surface.pageState.tapFeedbackIcon !== ""
+            visible: surface.controls.tapFeedbackIcon !== ""
             color: Qt.rgba(0, 0, 0, 0.54)
 
             MaterialIcon {
@@ -177,7 +178,7 @@ Rectangle {
                         volumeUp: "\ue050",
                         volumeDown: "\ue04d",
                         volumeOff: "\ue04f"
-                    })[surface.pageState.tapFeedbackIcon] ?? ""
+                    })[surface.controls.tapFeedbackIcon] ?? ""
             }
         }
 
