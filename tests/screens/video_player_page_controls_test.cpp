@@ -64,6 +64,20 @@ TEST_F(VideoPlayerPageControlsTest, RelativeSeeksStayInsideTheVideoAndCountAsSav
     }
 }
 
+TEST_F(VideoPlayerPageControlsTest, RestartGoesBackToTheStartAndForgetsTheStoredPosition) {
+    auto page = pausedAt(7s);
+    library.savePlaybackPosition(video().id, 30s, 60s);
+    ASSERT_TRUE(library.getPlaybackPosition(video().id));
+
+    QCoro::waitFor(page->controls()->_restartVideo());
+
+    EXPECT_EQ(page->position(), 0ms);
+    EXPECT_EQ(page->lastSavedPosition(), 0ms);
+    EXPECT_EQ(library.getPlaybackPosition(video().id), std::nullopt);
+    EXPECT_LE(page->player()->position(), 300ms);
+    EXPECT_FALSE(page->player()->isPlaying()) << "a paused video stays paused";
+}
+
 TEST_F(VideoPlayerPageControlsTest, VolumeStepsAreHeldWithinTheEnginesScale) {
     struct Case {
         double from;
