@@ -59,7 +59,7 @@ Flickable {
                 objectName: "historyCard"
                 Layout.fillWidth: true
                 Layout.preferredHeight: page.cardHeight
-                icon: "\ue889"
+                icon: Icons.history
                 title: "Historique"
                 value: hub.historyCount
                 description: hub.historyCount === 0 ? "Aucune vidéo lue pour le moment."
@@ -70,7 +70,7 @@ Flickable {
                 objectName: "favoritesCard"
                 Layout.fillWidth: true
                 Layout.preferredHeight: page.cardHeight
-                icon: "\ue87d"
+                icon: Icons.favorite
                 title: "Favoris"
                 value: hub.favoritesCount
                 description: hub.favoritesCount === 0 ? "Aucune vidéo en favori."
@@ -81,7 +81,7 @@ Flickable {
                 objectName: "channelsCard"
                 Layout.fillWidth: true
                 Layout.preferredHeight: page.cardHeight
-                icon: "\ue04a"
+                icon: Icons.videoLibrary
                 title: "Chaînes"
                 value: "Explorer"
                 description: "Accède à tes chaînes personnelles et au catalogue."

@@ -34,7 +34,7 @@ Rectangle {
         IconButton {
             objectName: "clearAllButton"
             visible: libraryState.videos.count > 0
-            glyph: "\ue872"
+            glyph: Icons.deleteBin
             tip: "Tout effacer"
             onClicked: confirmation.open()
         }
@@ -107,7 +107,7 @@ Rectangle {
 
                 IconButton {
                     objectName: "removeButton"
-                    glyph: "\ue5cd"
+                    glyph: Icons.close
                     tip: "Supprimer de l'historique"
                     onClicked: libraryState.remove(card.videoId)
                 }

@@ -16,11 +16,11 @@ Item {
     // Snack messages stay above the bottom navigation bar.
     readonly property real snackMessageInset: wide ? 0 : bottomBar.height
     readonly property var destinations: [
-        { label: "Accueil", barLabel: "Accueil", icon: "\ue88a" },
-        { label: "Recherche", barLabel: "Recherche", icon: "\ue8b6" },
-        { label: "Abonnements", barLabel: "Abos", icon: "\ue064" },
-        { label: "Bibliothèque", barLabel: "Bibliothèque", icon: "\ue04a" },
-        { label: "Réglages", barLabel: "Réglages", icon: "\ue8b8" }
+        { label: "Accueil", barLabel: "Accueil", icon: Icons.home },
+        { label: "Recherche", barLabel: "Recherche", icon: Icons.search },
+        { label: "Abonnements", barLabel: "Abos", icon: Icons.subscriptions },
+        { label: "Bibliothèque", barLabel: "Bibliothèque", icon: Icons.videoLibrary },
+        { label: "Réglages", barLabel: "Réglages", icon: Icons.settings }
     ]
     // Screens above the main screen are given by address: their types load when first opened,
     // not with the main screen. The player, the one most often opened, is read in the background.

@@ -60,7 +60,7 @@ Item {
                 anchors.left: parent.left
                 anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
-                text: "\ue8b6"
+                text: Icons.search
                 color: MireloApp.theme.onSurfaceVariant
             }
 
@@ -72,7 +72,7 @@ Item {
                 anchors.rightMargin: 4
                 anchors.verticalCenter: parent.verticalCenter
                 visible: field.text !== ""
-                glyph: "\ue14c"
+                glyph: Icons.clear
                 tip: "Effacer"
                 onClicked: searchState.clear()
             }
@@ -91,7 +91,7 @@ Item {
             ToolTip.visible: hovered
             ToolTip.delay: 500
             contentItem: MaterialIcon {
-                text: "\ue8b6"
+                text: Icons.search
                 color: searchButton.enabled ? MireloApp.theme.onPrimary : MireloApp.theme.outline
             }
             onClicked: page.startSearch()
@@ -123,7 +123,7 @@ Item {
 
             MaterialIcon {
                 Layout.alignment: Qt.AlignHCenter
-                text: "\ue2c1"
+                text: Icons.cloudOff
                 size: 56
                 color: MireloApp.theme.onSurfaceVariant
             }
@@ -150,7 +150,7 @@ Item {
                     anchors.left: parent.left
                     anchors.leftMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "\ue5d5"
+                    text: Icons.refresh
                     size: 20
                     color: parent.Material.foreground
                 }
@@ -165,7 +165,7 @@ Item {
 
             MaterialIcon {
                 Layout.alignment: Qt.AlignHCenter
-                text: "\ue8fa"
+                text: Icons.youtubeSearchedFor
                 size: 72
                 color: MireloApp.theme.onSurfaceVariant
             }

@@ -51,7 +51,7 @@ ItemDelegate {
             MaterialIcon {
                 anchors.centerIn: parent
                 visible: !avatar.showsPicture
-                text: "\ue7fd"
+                text: Icons.person
                 size: 20
                 color: MireloApp.theme.onSurfaceVariant
             }
@@ -86,7 +86,7 @@ ItemDelegate {
         }
         MaterialIcon {
             visible: !row.details.isOpeningChannel
-            text: "\ue5cc"
+            text: Icons.chevronRight
             size: 24
             color: MireloApp.theme.onSurfaceVariant
         }

@@ -10,12 +10,12 @@ Item {
 
     required property VideoPlayerDetailsState details
     readonly property var glyphs: ({
-        subscribers: "\ue7ef",
-        views: "\ue8f4",
-        videos: "\ue04a",
-        created: "\ue878",
-        likes: "\ue8dc",
-        missing: "\ue88f"
+        subscribers: Icons.group,
+        views: Icons.visibility,
+        videos: Icons.videoLibrary,
+        created: Icons.event,
+        likes: Icons.thumbUp,
+        missing: Icons.infoOutline
     })
 
     objectName: "channelStatistics"

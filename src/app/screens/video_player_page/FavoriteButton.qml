@@ -24,7 +24,7 @@ Button {
 
         MaterialIcon {
             anchors.verticalCenter: parent.verticalCenter
-            text: button.favorite ? "\ue87d" : "\ue87e"
+            text: button.favorite ? Icons.favorite : Icons.favoriteBorder
             size: 20
             color: MireloApp.theme.onSecondaryContainer
         }

@@ -51,7 +51,7 @@ Rectangle {
                     implicitHeight: 40
                     anchors.verticalCenter: parent.verticalCenter
                     contentItem: MaterialIcon {
-                        text: stars <= card.details.rating ? "\ue838" : "\ue83a"
+                        text: stars <= card.details.rating ? Icons.star : Icons.starBorder
                         size: 26
                         color: "#FFC145"
                     }
@@ -77,7 +77,7 @@ Rectangle {
             spacing: 12
 
             MaterialIcon {
-                text: "\ue574"
+                text: Icons.category
                 size: 24
                 color: MireloApp.theme.primary
             }
@@ -122,7 +122,7 @@ Rectangle {
 
                     MaterialIcon {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "\ue3c9"
+                        text: Icons.edit
                         size: 18
                         color: MireloApp.theme.primary
                     }

@@ -12,28 +12,28 @@ Flow {
     OutlinedActionButton {
         objectName: "seekBackButton"
         enabled: !row.controls.isLoading
-        glyph: "\ue059"
+        glyph: Icons.replay10
         text: "-10 s"
         onClicked: row.controls.seekRelative(-10)
     }
     OutlinedActionButton {
         objectName: "seekForwardButton"
         enabled: !row.controls.isLoading
-        glyph: "\ue056"
+        glyph: Icons.forward10
         text: "+10 s"
         onClicked: row.controls.seekRelative(10)
     }
     OutlinedActionButton {
         objectName: "restartButton"
         enabled: !row.controls.isLoading
-        glyph: "\ue042"
+        glyph: Icons.replay
         text: "Recommencer"
         onClicked: row.controls.restartVideo()
     }
     OutlinedActionButton {
         objectName: "pictureInPictureButton"
         enabled: !row.controls.isLoading
-        glyph: "\ue911"
+        glyph: Icons.pictureInPicture
         text: row.controls.isPictureInPicture ? "Quitter PiP" : "Picture-in-Picture"
         onClicked: row.controls.togglePictureInPicture()
     }

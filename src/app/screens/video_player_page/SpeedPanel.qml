@@ -56,7 +56,7 @@ ColumnLayout {
 
         IconButton {
             objectName: "slowerButton"
-            glyph: "\ue15b"
+            glyph: Icons.remove
             tip: "Ralentir de 0,05x"
             onClicked: panel.controls.adjustPlaybackRate(-0.05)
         }
@@ -107,7 +107,7 @@ ColumnLayout {
         }
         IconButton {
             objectName: "fasterButton"
-            glyph: "\ue145"
+            glyph: Icons.add
             tip: "Accélérer de 0,05x"
             onClicked: panel.controls.adjustPlaybackRate(0.05)
         }

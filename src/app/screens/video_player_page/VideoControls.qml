@@ -110,7 +110,7 @@ Item {
             IconButton {
                 objectName: "previousButton"
                 // A page plays one video: going back means its start.
-                glyph: "\ue045"
+                glyph: Icons.skipPrevious
                 iconColor: "white"
                 implicitWidth: 40
                 implicitHeight: 40
@@ -118,7 +118,7 @@ Item {
             }
             IconButton {
                 objectName: "playPauseButton"
-                glyph: videoControls.player.playing ? "\ue034" : "\ue037"
+                glyph: videoControls.player.playing ? Icons.pause : Icons.playArrow
                 iconColor: "white"
                 implicitWidth: 40
                 implicitHeight: 40
@@ -126,7 +126,7 @@ Item {
             }
             IconButton {
                 objectName: "nextButton"
-                glyph: "\ue044"
+                glyph: Icons.skipNext
                 iconColor: "white"
                 implicitWidth: 40
                 implicitHeight: 40
@@ -135,9 +135,9 @@ Item {
             }
             IconButton {
                 objectName: "volumeButton"
-                glyph: videoControls.player.volume === 0 ? "\ue04f"
-                                                    : videoControls.player.volume < 50 ? "\ue04d"
-                                                                                  : "\ue050"
+                glyph: videoControls.player.volume === 0 ? Icons.volumeOff
+                                                    : videoControls.player.volume < 50 ? Icons.volumeDown
+                                                                                  : Icons.volumeUp
                 iconColor: "white"
                 implicitWidth: 40
                 implicitHeight: 40
@@ -169,7 +169,7 @@ Item {
                 objectName: "fullscreenButton"
                 // The small always-on-top window has no full screen of its own.
                 visible: !videoControls.controls.isPictureInPicture
-                glyph: videoControls.controls.isVideoFullscreen ? "\ue5d1" : "\ue5d0"
+                glyph: videoControls.controls.isVideoFullscreen ? Icons.fullscreenExit : Icons.fullscreen
                 iconColor: "white"
                 implicitWidth: 40
                 implicitHeight: 40

@@ -57,7 +57,7 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.delay: 500
             contentItem: MaterialIcon {
-                text: "\uf1cf"
+                text: Icons.closeFullscreen
                 size: 22
                 color: "white"
             }
@@ -171,13 +171,13 @@ Rectangle {
                 size: 42
                 color: "white"
                 text: ({
-                        play: "\ue037",
-                        pause: "\ue034",
-                        replay10: "\ue059",
-                        forward10: "\ue056",
-                        volumeUp: "\ue050",
-                        volumeDown: "\ue04d",
-                        volumeOff: "\ue04f"
+                        play: Icons.playArrow,
+                        pause: Icons.pause,
+                        replay10: Icons.replay10,
+                        forward10: Icons.forward10,
+                        volumeUp: Icons.volumeUp,
+                        volumeDown: Icons.volumeDown,
+                        volumeOff: Icons.volumeOff
                     })[surface.controls.tapFeedbackIcon] ?? ""
             }
         }
@@ -191,7 +191,7 @@ Rectangle {
 
             MaterialIcon {
                 Layout.alignment: Qt.AlignHCenter
-                text: "\ue000"
+                text: Icons.error
                 size: 42
                 color: MireloApp.theme.error
             }
@@ -214,7 +214,7 @@ Rectangle {
                     spacing: 8
 
                     MaterialIcon {
-                        text: "\ue5d5"
+                        text: Icons.refresh
                         size: 18
                         color: MireloApp.theme.onPrimary
                     }
