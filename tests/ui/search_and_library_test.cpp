@@ -211,14 +211,14 @@ TEST_F(SearchAndLibraryScreens, SearchFailureShowsTheErrorPanelAndRetrySearchesA
     typeText(*window, "tarte");
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "errorPanel"); }));
-    EXPECT_EQ(visibleItem(*window, "errorMessage")->property("text").toString(),
+    EXPECT_EQ(visibleItem(*window, "statusMessage")->property("text").toString(),
               "YouTube limite temporairement les requêtes depuis cette connexion.\nAttends "
               "quelques minutes avant de réessayer.");
     QTest::qWait(200);
     takeScreenshot(*window, "search_error_light");
 
     server.on(searchPath, FakeAnswer::json(searchAnswer({{"only1", "Seule vidéo", 5, ""}})));
-    click(*window, visibleItem(*window, "retryButton"));
+    click(*window, visibleItem(*window, "statusAction"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "videoResultCard"); }));
 }
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Mirelo
 
 // A whole library list (history or favourites), most recent first, with removal and clearing.
@@ -40,36 +39,15 @@ Rectangle {
         }
     }
 
-    ColumnLayout {
+    StatusPanel {
         objectName: "emptyLibrary"
         anchors.centerIn: parent
         width: Math.min(480, parent.width - 32)
         visible: libraryState.videos.count === 0
-        spacing: 10
-
-        MaterialIcon {
-            Layout.alignment: Qt.AlignHCenter
-            text: page.emptyIcon
-            size: 72
-            color: MireloApp.theme.onSurfaceVariant
-            opacity: 0.5
-        }
-        Text {
-            objectName: "emptyTitle"
-            Layout.alignment: Qt.AlignHCenter
-            text: libraryState.emptyTitle
-            color: MireloApp.theme.onSurface
-            font.pixelSize: 20
-            font.weight: Font.Bold
-        }
-        Text {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: libraryState.emptyMessage
-            color: MireloApp.theme.onSurfaceVariant
-            font.pixelSize: 15
-        }
+        icon: page.emptyIcon
+        iconOpacity: 0.5
+        title: libraryState.emptyTitle
+        message: libraryState.emptyMessage
     }
 
     ListView {

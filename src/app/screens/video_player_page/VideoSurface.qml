@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Mirelo
 
 // The black area the video is drawn in. Layers from the bottom: the video with its desktop
@@ -182,52 +181,20 @@ Rectangle {
             }
         }
 
-        ColumnLayout {
+        StatusPanel {
             objectName: "failurePanel"
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 520)
             visible: surface.failed
             spacing: 14
-
-            MaterialIcon {
-                Layout.alignment: Qt.AlignHCenter
-                text: Icons.error
-                size: 42
-                color: MireloApp.theme.error
-            }
-            Text {
-                Layout.fillWidth: true
-                text: surface.pageState.errorMessage
-                color: "white"
-                font.pixelSize: 15
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-            }
-            Button {
-                objectName: "retryButton"
-                Layout.alignment: Qt.AlignHCenter
-                highlighted: true
-                text: "Réessayer"
-                leftPadding: 20
-                rightPadding: 20
-                contentItem: Row {
-                    spacing: 8
-
-                    MaterialIcon {
-                        text: Icons.refresh
-                        size: 18
-                        color: MireloApp.theme.onPrimary
-                    }
-                    Text {
-                        text: "Réessayer"
-                        color: MireloApp.theme.onPrimary
-                        font.pixelSize: 14
-                        font.weight: Font.Medium
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                }
-                onClicked: surface.pageState.retry()
-            }
+            icon: Icons.error
+            iconSize: 42
+            iconColor: MireloApp.theme.error
+            message: surface.pageState.errorMessage
+            messageColor: "white"
+            actionText: "Réessayer"
+            actionFilled: true
+            onActionTriggered: surface.pageState.retry()
         }
     }
 }
