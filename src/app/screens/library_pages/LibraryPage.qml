@@ -16,10 +16,6 @@ Rectangle {
         id: libraryState
     }
 
-    function openVideo(video) {
-        StackView.view.push(Qt.resolvedUrl("../video_player_page/VideoPlayerPage.qml"), { video: video });
-    }
-
     PageHeader {
         id: header
 
@@ -28,7 +24,7 @@ Rectangle {
         anchors.top: parent.top
         title: libraryState.title
         canGoBack: page.StackView.view !== null && page.StackView.index > 0
-        onBack: page.StackView.view.pop()
+        onBack: Navigator.back()
 
         IconButton {
             objectName: "clearAllButton"
@@ -77,7 +73,7 @@ Rectangle {
             x: 16
             width: ListView.view.width - 32
             height: implicitHeight
-            onTapped: page.openVideo(libraryState.videos.videoAt(index))
+            onTapped: Navigator.openVideo(libraryState.videos.videoAt(index))
             trailing: libraryState.canRemove ? removeButton : null
 
             Component {

@@ -10,8 +10,6 @@ Item {
 
     readonly property alias pageState: searchState
 
-    signal openVideo(var video)
-
     objectName: "searchPage"
 
     SearchPageState {
@@ -199,7 +197,7 @@ Item {
                     x: 16
                     width: ListView.view.width - 32
                     height: implicitHeight
-                    onTapped: page.openVideo(searchState.results.videoAt(index))
+                    onTapped: Navigator.openVideo(searchState.results.videoAt(index))
                 }
             }
         }

@@ -30,7 +30,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: parent.top
         title: page.video.title || ""
-        onBack: page.StackView.view.pop()
+        onBack: Navigator.back()
     }
 
     Flickable {
@@ -116,17 +116,11 @@ Rectangle {
         onPicked: key => pageState.applyAudioTrackChoice(key)
     }
 
-    Component {
-        id: channelScreen
-
-        ChannelVideosPage {}
-    }
-
     Connections {
         target: pageState.details
 
         function onChannelScreenRequested(channel) {
-            const screen = page.StackView.view.push(channelScreen, { channel: channel });
+            const screen = Navigator.openChannel(channel);
             screen.closed.connect(pageState.details.channelScreenClosed);
         }
     }
