@@ -104,10 +104,6 @@ void VideoPlayerControlsState::setVideoView(QQuickItem* view) {
     }
 }
 
-void VideoPlayerControlsState::seekTo(qint64 positionMs) {
-    _player->seek(std::chrono::milliseconds(std::max<qint64>(positionMs, 0)));
-}
-
 QString VideoPlayerControlsState::formatDuration(qint64 durationMs) const {
     return durationText(std::chrono::milliseconds(durationMs));
 }

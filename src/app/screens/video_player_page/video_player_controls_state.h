@@ -65,16 +65,19 @@ public:
     bool keepsDisplayAwake() const { return _screenAwake.isInhibited(); }
 
     // The actions that take time: each starts its task here and lets it run.
+    // The seek bar of the video controls.
+    Q_INVOKABLE void seekTo(qint64 positionMs) {
+        _player->seek(std::chrono::milliseconds(std::max<qint64>(positionMs, 0)));
+    }
     Q_INVOKABLE void seekRelative(int seconds) { _seekRelative(seconds); }
     Q_INVOKABLE void restartVideo() { _restartVideo(); }
     Q_INVOKABLE void setPlaybackRate(double rate) { _setPlaybackRate(rate); }
     Q_INVOKABLE void adjustPlaybackRate(double delta) { _adjustPlaybackRate(delta); }
+    // The arrow keys in full screen.
     void fullscreenSeek(int seconds) { _fullscreenSeek(seconds); }
     void adjustVolume(double delta) { _adjustVolume(delta); }
 
     Q_INVOKABLE void togglePlayPause() { _togglePlayPause(); }
-    // The seek bar of the video controls.
-    Q_INVOKABLE void seekTo(qint64 positionMs);
     Q_INVOKABLE QString formatDuration(qint64 durationMs) const;
     // Each value of the speed slider while it is dragged.
     Q_INVOKABLE void dragPlaybackRate(double rate);
@@ -119,7 +122,8 @@ private:
     void _onApplicationStateChanged(Qt::ApplicationState state);
     WindowManager _windowManager();
 
-    MediaPlayer* _player;
+    // Goes with the page's end, before this state.
+    QPointer<MediaPlayer> _player;
     std::chrono::milliseconds _commandWait;
     bool _ended = false;
     bool _isLoading = true;
