@@ -56,12 +56,26 @@ TEST_F(VideoPlayerPageControlsTest, RelativeSeeksStayInsideTheVideoAndCountAsSav
          {Case{4s, -10, 0ms}, Case{3s, 2, 5s}, Case{end - 5s, 10, end}, Case{6s, -3, 3s}}) {
         SCOPED_TRACE(c.from.count());
         ASSERT_TRUE(QCoro::waitFor(page->player()->seek(c.from)));
-        QCoro::waitFor(page->_seekRelative(c.seconds));
+        QCoro::waitFor(page->controls()->_seekRelative(c.seconds));
         EXPECT_EQ(page->position(), c.expected);
         EXPECT_EQ(page->lastSavedPosition(), c.expected);
         EXPECT_LE(std::abs((page->player()->position() - c.expected).count()), 300)
             << page->player()->position().count();
     }
+}
+
+TEST_F(VideoPlayerPageControlsTest, RestartGoesBackToTheStartAndForgetsTheStoredPosition) {
+    auto page = pausedAt(7s);
+    library.savePlaybackPosition(video().id, 30s, 60s);
+    ASSERT_TRUE(library.getPlaybackPosition(video().id));
+
+    QCoro::waitFor(page->controls()->_restartVideo());
+
+    EXPECT_EQ(page->position(), 0ms);
+    EXPECT_EQ(page->lastSavedPosition(), 0ms);
+    EXPECT_EQ(library.getPlaybackPosition(video().id), std::nullopt);
+    EXPECT_LE(page->player()->position(), 300ms);
+    EXPECT_FALSE(page->player()->isPlaying()) << "a paused video stays paused";
 }
 
 TEST_F(VideoPlayerPageControlsTest, VolumeStepsAreHeldWithinTheEnginesScale) {
@@ -78,9 +92,9 @@ TEST_F(VideoPlayerPageControlsTest, VolumeStepsAreHeldWithinTheEnginesScale) {
         SCOPED_TRACE(c.from);
         page->player()->setVolume(c.from);
         ASSERT_TRUE(eventually([&] { return page->player()->volume() == c.from; }));
-        QCoro::waitFor(page->_adjustVolume(c.delta));
+        QCoro::waitFor(page->controls()->_adjustVolume(c.delta));
         EXPECT_EQ(page->player()->volume(), c.expected);
-        EXPECT_EQ(page->tapFeedbackIcon(), c.icon);
+        EXPECT_EQ(page->controls()->tapFeedbackIcon(), c.icon);
         EXPECT_EQ(keyLines().last(),
                   QStringLiteral("[FULLSCREEN-KEYS] volume=%1%").arg(int(c.expected)));
     }
@@ -95,127 +109,129 @@ TEST_F(VideoPlayerPageControlsTest, RatesRoundToTheNearestTwentiethWithinHalfAnd
                           Case{1.176, 1.2}, Case{0.0, 0.5}, Case{9.0, 2.0}, Case{2.024, 2.0},
                           Case{-3.0, 0.5}, Case{std::nan(""), 1.0}}) {
         SCOPED_TRACE(c.rate);
-        EXPECT_DOUBLE_EQ(VideoPlayerPageState::_roundRate(c.rate), c.rounded);
+        EXPECT_DOUBLE_EQ(VideoPlayerControlsState::_roundRate(c.rate), c.rounded);
     }
 }
 
 TEST_F(VideoPlayerPageControlsTest, SpeedButtonsStepByAFiftiethAndStopAtTheEnds) {
     auto page = pausedAt(1s);
-    QSignalSpy changes(page.get(), &VideoPlayerPageState::playbackRateChanged);
+    QSignalSpy changes(page->controls(), &VideoPlayerControlsState::playbackRateChanged);
     for (int press = 0; press < 7; ++press) {
-        QCoro::waitFor(page->_adjustPlaybackRate(-0.05));
+        QCoro::waitFor(page->controls()->_adjustPlaybackRate(-0.05));
     }
-    EXPECT_DOUBLE_EQ(page->playbackRate(), 0.65);
+    EXPECT_DOUBLE_EQ(page->controls()->playbackRate(), 0.65);
     EXPECT_DOUBLE_EQ(page->player()->rate(), 0.65);
     EXPECT_EQ(changes.count(), 7);
 
-    QCoro::waitFor(page->_setPlaybackRate(0.5));
-    QCoro::waitFor(page->_adjustPlaybackRate(-0.05));
-    EXPECT_DOUBLE_EQ(page->playbackRate(), 0.5);
-    QCoro::waitFor(page->_setPlaybackRate(2.0));
-    QCoro::waitFor(page->_adjustPlaybackRate(0.05));
-    EXPECT_DOUBLE_EQ(page->playbackRate(), 2.0);
+    QCoro::waitFor(page->controls()->_setPlaybackRate(0.5));
+    QCoro::waitFor(page->controls()->_adjustPlaybackRate(-0.05));
+    EXPECT_DOUBLE_EQ(page->controls()->playbackRate(), 0.5);
+    QCoro::waitFor(page->controls()->_setPlaybackRate(2.0));
+    QCoro::waitFor(page->controls()->_adjustPlaybackRate(0.05));
+    EXPECT_DOUBLE_EQ(page->controls()->playbackRate(), 2.0);
     EXPECT_DOUBLE_EQ(page->player()->rate(), 2.0);
 
     // The slider: the value is the page's at once, the engine follows.
-    page->dragPlaybackRate(1.337);
-    EXPECT_DOUBLE_EQ(page->playbackRate(), 1.35);
+    page->controls()->dragPlaybackRate(1.337);
+    EXPECT_DOUBLE_EQ(page->controls()->playbackRate(), 1.35);
     EXPECT_TRUE(eventually([&] { return page->player()->rate() == 1.35; }));
 }
 
 TEST_F(VideoPlayerPageControlsTest, RatesOutsideTheOfferedRangeAreHeldWithinIt) {
     auto page = pausedAt(1s);
-    QCoro::waitFor(page->_setPlaybackRate(0));
-    EXPECT_DOUBLE_EQ(page->playbackRate(), 0.5);
-    QCoro::waitFor(page->_setPlaybackRate(9));
-    EXPECT_DOUBLE_EQ(page->playbackRate(), 2.0);
+    QCoro::waitFor(page->controls()->_setPlaybackRate(0));
+    EXPECT_DOUBLE_EQ(page->controls()->playbackRate(), 0.5);
+    QCoro::waitFor(page->controls()->_setPlaybackRate(9));
+    EXPECT_DOUBLE_EQ(page->controls()->playbackRate(), 2.0);
     EXPECT_DOUBLE_EQ(page->player()->rate(), 2.0);
 }
 
 TEST_F(VideoPlayerPageControlsTest, TheChosenRateIsAppliedAgainAfterEveryOpening) {
     auto page = pausedAt(1s);
-    QCoro::waitFor(page->_setPlaybackRate(1.5));
+    QCoro::waitFor(page->controls()->_setPlaybackRate(1.5));
     QSignalSpy loading(page.get(), &VideoPlayerPageState::isLoadingChanged);
     page->retry();
     ASSERT_TRUE(eventually([&] { return loading.count() >= 2 && !page->isLoading(); }, 15s));
     EXPECT_TRUE(eventually([&] { return page->player()->rate() == 1.5; }));
-    EXPECT_DOUBLE_EQ(page->playbackRate(), 1.5);
+    EXPECT_DOUBLE_EQ(page->controls()->playbackRate(), 1.5);
 }
 
 TEST_F(VideoPlayerPageControlsTest, ANewFeedbackReplacesTheIconAndRestartsItsHalfSecond) {
     auto page = pausedAt(1s);
-    QSignalSpy changes(page.get(), &VideoPlayerPageState::tapFeedbackIconChanged);
-    page->_showTapFeedback("play");
+    QSignalSpy changes(page->controls(), &VideoPlayerControlsState::tapFeedbackIconChanged);
+    page->controls()->_showTapFeedback("play");
     // Time passes without the event loop, so that the first half second cannot end meanwhile.
     QThread::msleep(300);
-    EXPECT_LT(page->tapFeedbackTimer().remainingTime(), 250);
-    EXPECT_EQ(page->tapFeedbackIcon(), "play");
-    page->_showTapFeedback("pause");
-    EXPECT_EQ(page->tapFeedbackIcon(), "pause");
-    EXPECT_GT(page->tapFeedbackTimer().remainingTime(), 400) << "the 500 ms start again";
-    ASSERT_TRUE(eventually([&] { return page->tapFeedbackIcon().isEmpty(); }, 2s));
+    EXPECT_LT(page->controls()->tapFeedbackTimer().remainingTime(), 250);
+    EXPECT_EQ(page->controls()->tapFeedbackIcon(), "play");
+    page->controls()->_showTapFeedback("pause");
+    EXPECT_EQ(page->controls()->tapFeedbackIcon(), "pause");
+    EXPECT_GT(page->controls()->tapFeedbackTimer().remainingTime(), 400)
+        << "the 500 ms start again";
+    ASSERT_TRUE(eventually([&] { return page->controls()->tapFeedbackIcon().isEmpty(); }, 2s));
     EXPECT_EQ(changes.count(), 3) << "play, pause, then cleared once";
 }
 
 TEST_F(VideoPlayerPageControlsTest, PlayAndPauseFlashTheirIconAndKeepTheDisplayAwakeOnlyPlaying) {
     auto page = openLoaded(video());
     ASSERT_TRUE(eventually([&] { return page->player()->isPlaying(); }));
-    EXPECT_TRUE(page->keepsDisplayAwake());
+    EXPECT_TRUE(page->controls()->keepsDisplayAwake());
 
-    page->_togglePlayPause();
-    EXPECT_EQ(page->tapFeedbackIcon(), "pause");
+    page->controls()->_togglePlayPause();
+    EXPECT_EQ(page->controls()->tapFeedbackIcon(), "pause");
     ASSERT_TRUE(eventually([&] { return !page->player()->isPlaying(); }));
-    EXPECT_FALSE(page->keepsDisplayAwake());
+    EXPECT_FALSE(page->controls()->keepsDisplayAwake());
 
-    page->_togglePlayPause();
-    EXPECT_EQ(page->tapFeedbackIcon(), "play");
+    page->controls()->_togglePlayPause();
+    EXPECT_EQ(page->controls()->tapFeedbackIcon(), "play");
     ASSERT_TRUE(eventually([&] { return page->player()->isPlaying(); }));
-    EXPECT_TRUE(page->keepsDisplayAwake());
+    EXPECT_TRUE(page->controls()->keepsDisplayAwake());
 }
 
 TEST_F(VideoPlayerPageControlsTest, FullScreenKeysActOnlyInFullScreen) {
     auto page = pausedAt(5s);
-    EXPECT_FALSE(page->handleVideoKey(Qt::Key_Right)) << "not in full screen";
+    EXPECT_FALSE(page->controls()->handleVideoKey(Qt::Key_Right)) << "not in full screen";
     EXPECT_TRUE(keyLines().isEmpty());
 
-    EXPECT_TRUE(page->handleVideoKey(Qt::Key_F));
-    ASSERT_TRUE(page->isVideoFullscreen());
-    EXPECT_TRUE(page->handleVideoKey(Qt::Key_Right));
+    EXPECT_TRUE(page->controls()->handleVideoKey(Qt::Key_F));
+    ASSERT_TRUE(page->controls()->isVideoFullscreen());
+    EXPECT_TRUE(page->controls()->handleVideoKey(Qt::Key_Right));
     ASSERT_TRUE(eventually([&] { return keyLines().size() == 1; }));
     EXPECT_EQ(page->position(), page->player()->duration()) << "5 s before the end";
-    EXPECT_EQ(page->tapFeedbackIcon(), "forward10");
-    EXPECT_TRUE(page->handleVideoKey(Qt::Key_Left));
+    EXPECT_EQ(page->controls()->tapFeedbackIcon(), "forward10");
+    EXPECT_TRUE(page->controls()->handleVideoKey(Qt::Key_Left));
     ASSERT_TRUE(eventually([&] { return keyLines().size() == 2; }));
-    EXPECT_EQ(page->tapFeedbackIcon(), "replay10");
+    EXPECT_EQ(page->controls()->tapFeedbackIcon(), "replay10");
     page->player()->setVolume(50);
     ASSERT_TRUE(eventually([&] { return page->player()->volume() == 50; }));
-    EXPECT_TRUE(page->handleVideoKey(Qt::Key_Up));
+    EXPECT_TRUE(page->controls()->handleVideoKey(Qt::Key_Up));
     ASSERT_TRUE(eventually([&] { return keyLines().size() == 3; }));
-    EXPECT_TRUE(page->handleVideoKey(Qt::Key_Down));
+    EXPECT_TRUE(page->controls()->handleVideoKey(Qt::Key_Down));
     ASSERT_TRUE(eventually([&] { return keyLines().size() == 4; }));
     EXPECT_EQ(keyLines(),
               (QStringList{"[FULLSCREEN-KEYS] seek +10s", "[FULLSCREEN-KEYS] seek -10s",
                            "[FULLSCREEN-KEYS] volume=55%", "[FULLSCREEN-KEYS] volume=50%"}));
 
-    EXPECT_TRUE(page->handleVideoKey(Qt::Key_Space));
+    EXPECT_TRUE(page->controls()->handleVideoKey(Qt::Key_Space));
     EXPECT_TRUE(eventually([&] { return page->player()->isPlaying(); }));
-    EXPECT_TRUE(page->handleVideoKey(Qt::Key_Escape));
-    EXPECT_FALSE(page->isVideoFullscreen());
-    EXPECT_FALSE(page->handleVideoKey(Qt::Key_Escape)) << "outside full screen it is not ours";
+    EXPECT_TRUE(page->controls()->handleVideoKey(Qt::Key_Escape));
+    EXPECT_FALSE(page->controls()->isVideoFullscreen());
+    EXPECT_FALSE(page->controls()->handleVideoKey(Qt::Key_Escape))
+        << "outside full screen it is not ours";
 }
 
 TEST_F(VideoPlayerPageControlsTest, SpaceDoesNothingWhileLoadingOrAfterAFailure) {
     auto failed = openFailed();
-    failed->toggleFullscreen();
-    failed->handleVideoKey(Qt::Key_Space);
-    EXPECT_EQ(failed->tapFeedbackIcon(), "");
+    failed->controls()->toggleFullscreen();
+    failed->controls()->handleVideoKey(Qt::Key_Space);
+    EXPECT_EQ(failed->controls()->tapFeedbackIcon(), "");
     EXPECT_EQ(failed->player()->state(), MediaPlayer::State::idle);
 
     serveMuxedStream();
     failed->retry();
     ASSERT_TRUE(failed->isLoading());
-    failed->handleVideoKey(Qt::Key_Space);
-    EXPECT_EQ(failed->tapFeedbackIcon(), "");
+    failed->controls()->handleVideoKey(Qt::Key_Space);
+    EXPECT_EQ(failed->controls()->tapFeedbackIcon(), "");
     ASSERT_TRUE(eventually([&] { return !failed->isLoading(); }, 15s));
     EXPECT_TRUE(eventually([&] { return failed->player()->isPlaying(); }))
         << "the press while loading did not pause what the load started";

@@ -26,7 +26,7 @@ const QString inlineFailurePrefix =
 
 QStringList chipTexts(const VideoPlayerPageState& page) {
     QStringList texts;
-    for (const QVariant& chip : page.channelStatistics()) {
+    for (const QVariant& chip : page.details()->channelStatistics()) {
         texts << chip.toMap().value(QStringLiteral("text")).toString();
     }
     return texts;
@@ -80,7 +80,7 @@ protected:
     }
 
     static bool detailsSettle(const VideoPlayerPageState& page) {
-        return eventually([&] { return !page.isLoadingChannelDetails(); }, 15s);
+        return eventually([&] { return !page.details()->isLoadingChannelDetails(); }, 15s);
     }
 
     // The text and milliseconds of the last snack message.
@@ -129,9 +129,10 @@ TEST_F(VideoPlayerPageDetailsTest, ChannelStatisticsLoadOnceTheVideoHasLoaded) {
     EXPECT_EQ(browsedChannels.value(0), woodChannel) << "the channel id is trimmed";
     EXPECT_EQ(web.requestCount(nextPath), 0) << "a known channel id needs no lookup";
     EXPECT_EQ(metadataRequests, QStringList{woodChannel});
-    ASSERT_TRUE(page->channelDetails());
-    EXPECT_EQ(page->displayedVideo(), item);
-    EXPECT_EQ(page->channelThumbnailUrl(), "https://yt3.googleusercontent.com/bois=s160");
+    ASSERT_TRUE(page->details()->channelDetails());
+    EXPECT_EQ(page->details()->displayedVideo(), item);
+    EXPECT_EQ(page->details()->channelThumbnailUrl(),
+              "https://yt3.googleusercontent.com/bois=s160");
     EXPECT_EQ(chipTexts(*page), (QStringList{"1.2 M abonnés", "123 M vues chaîne", "258 vidéos",
                                              "Créée 05/03/2021", "4.3 k likes vidéo"}));
 }
@@ -145,20 +146,20 @@ TEST_F(VideoPlayerPageDetailsTest, AVideoWithoutChannelIdFindsItsChannelThroughT
     EXPECT_EQ(browsedChannels.value(0), ownerChannel);
     EXPECT_EQ(chipTexts(*page), (QStringList{"1.2 M abonnés", "123 M vues chaîne"}));
 
-    QSignalSpy requested(page.get(), &VideoPlayerPageState::channelScreenRequested);
-    page->openCurrentChannel();
-    EXPECT_TRUE(page->isOpeningChannel());
+    QSignalSpy requested(page->details(), &VideoPlayerDetailsState::channelScreenRequested);
+    page->details()->openCurrentChannel();
+    EXPECT_TRUE(page->details()->isOpeningChannel());
     ASSERT_TRUE(eventually([&] { return requested.count() == 1; }));
     const QVariantMap channel = requested.first().at(0).toMap();
     EXPECT_EQ(channel.value("channelId").toString(), ownerChannel);
     EXPECT_EQ(channel.value("title").toString(), "Jony Tube");
     EXPECT_EQ(channel.value("thumbnailUrl").toString(), "https://yt3.ggpht.com/chien=s176");
 
-    page->openCurrentChannel();
+    page->details()->openCurrentChannel();
     QTest::qWait(100);
     EXPECT_EQ(requested.count(), 1) << "the row does nothing while the channel screen is open";
-    page->channelScreenClosed();
-    EXPECT_FALSE(page->isOpeningChannel());
+    page->details()->channelScreenClosed();
+    EXPECT_FALSE(page->details()->isOpeningChannel());
 }
 
 TEST_F(VideoPlayerPageDetailsTest, AKnownChannelIdOpensTheChannelByItsId) {
@@ -166,9 +167,9 @@ TEST_F(VideoPlayerPageDetailsTest, AKnownChannelIdOpensTheChannelByItsId) {
     item.channelId = woodChannel;
     auto page = openLoaded(item);
     ASSERT_TRUE(detailsSettle(*page));
-    QSignalSpy requested(page.get(), &VideoPlayerPageState::channelScreenRequested);
+    QSignalSpy requested(page->details(), &VideoPlayerDetailsState::channelScreenRequested);
 
-    page->openCurrentChannel();
+    page->details()->openCurrentChannel();
 
     ASSERT_TRUE(eventually([&] { return requested.count() == 1; }));
     EXPECT_EQ(requested.first().at(0).toMap().value("title").toString(), "Atelier Bois");
@@ -210,8 +211,8 @@ TEST_F(VideoPlayerPageDetailsTest, FailingLookupsFallBackToWhatTheVideoKnows) {
         auto page = openLoaded(item);
         ASSERT_TRUE(detailsSettle(*page));
 
-        EXPECT_FALSE(page->channelDetails());
-        EXPECT_EQ(page->displayedVideo(), item);
+        EXPECT_FALSE(page->details()->channelDetails());
+        EXPECT_EQ(page->details()->displayedVideo(), item);
         EXPECT_EQ(chipTexts(*page), c.chips);
         const QStringList failures = linesStartingWith(log, inlineFailurePrefix);
         ASSERT_EQ(failures.size(), 1) << log.lines().join('\n').toStdString();
@@ -220,9 +221,9 @@ TEST_F(VideoPlayerPageDetailsTest, FailingLookupsFallBackToWhatTheVideoKnows) {
             continue;
         }
 
-        QSignalSpy requested(page.get(), &VideoPlayerPageState::channelScreenRequested);
-        page->openCurrentChannel();
-        ASSERT_TRUE(eventually([&] { return !page->isOpeningChannel(); }));
+        QSignalSpy requested(page->details(), &VideoPlayerDetailsState::channelScreenRequested);
+        page->details()->openCurrentChannel();
+        ASSERT_TRUE(eventually([&] { return !page->details()->isOpeningChannel(); }));
         EXPECT_EQ(requested.count(), 0);
         ASSERT_TRUE(lastSnack());
         EXPECT_EQ(lastSnack()->first,
@@ -230,7 +231,7 @@ TEST_F(VideoPlayerPageDetailsTest, FailingLookupsFallBackToWhatTheVideoKnows) {
         EXPECT_EQ(lastSnack()->second, SnackMessageService::standardDuration.count());
 
         web.on(nextPath, FakeAnswer::json(readFixture("next_owner.json")));
-        page->openCurrentChannel();
+        page->details()->openCurrentChannel();
         EXPECT_TRUE(eventually([&] { return requested.count() == 1; }))
             << "the row can be used again after a failure";
     }
@@ -240,8 +241,8 @@ TEST_F(VideoPlayerPageDetailsTest, RatingsLandInTheActiveCategoryWithTheirSnack)
     const VideoItem item = video();
     interests.rateVideo(item, 4, interests.classifyVideo(item));
     auto page = openLoaded(item);
-    EXPECT_EQ(page->rating(), 4);
-    QSignalSpy feedback(page.get(), &VideoPlayerPageState::feedbackChanged);
+    EXPECT_EQ(page->details()->rating(), 4);
+    QSignalSpy feedback(page->details(), &VideoPlayerDetailsState::feedbackChanged);
 
     struct Case {
         int tapped;
@@ -249,12 +250,13 @@ TEST_F(VideoPlayerPageDetailsTest, RatingsLandInTheActiveCategoryWithTheirSnack)
     };
     for (const Case c : {Case{2, 2}, Case{5, 5}, Case{0, 1}, Case{9, 5}}) {
         SCOPED_TRACE(c.tapped);
-        page->rateCurrentVideo(c.tapped);
-        EXPECT_EQ(page->rating(), c.stored);
-        EXPECT_EQ(interests.ratingFor(item, page->category()), c.stored);
+        page->details()->rateCurrentVideo(c.tapped);
+        EXPECT_EQ(page->details()->rating(), c.stored);
+        EXPECT_EQ(interests.ratingFor(item, page->details()->category()), c.stored);
         ASSERT_TRUE(lastSnack());
-        EXPECT_EQ(lastSnack()->first,
-                  QStringLiteral("%1★ enregistré dans %2.").arg(c.stored).arg(page->category()));
+        EXPECT_EQ(lastSnack()->first, QStringLiteral("%1★ enregistré dans %2.")
+                                          .arg(c.stored)
+                                          .arg(page->details()->category()));
         EXPECT_EQ(lastSnack()->second, 2000);
     }
     EXPECT_GE(feedback.count(), 4);
@@ -271,7 +273,7 @@ TEST_F(VideoPlayerPageDetailsTest, ReFilingFollowsVideoThenChannelThenDetection)
         QString shownVideoChoice;
         QString shownChannelChoice;
     };
-    const QString automatic = VideoPlayerPageState::automaticCategoryChoice;
+    const QString automatic = VideoPlayerDetailsState::automaticCategoryChoice;
     const QList<Case> cases = {
         {"Mire de test", automatic, "Finance", "Finance", "Catégorie héritée de la chaîne",
          automatic, "Finance"},
@@ -291,17 +293,17 @@ TEST_F(VideoPlayerPageDetailsTest, ReFilingFollowsVideoThenChannelThenDetection)
         VideoItem item = video();
         item.title = c.title;
         auto page = openLoaded(item);
-        QSignalSpy editor(page.get(), &VideoPlayerPageState::categoryEditorReady);
+        QSignalSpy editor(page->details(), &VideoPlayerDetailsState::categoryEditorReady);
 
-        page->applyCategoryChoices(c.videoChoice, c.channelChoice);
+        page->details()->applyCategoryChoices(c.videoChoice, c.channelChoice);
 
-        EXPECT_EQ(page->category(), c.category);
-        EXPECT_EQ(page->categoryOrigin(), c.origin);
+        EXPECT_EQ(page->details()->category(), c.category);
+        EXPECT_EQ(page->details()->categoryOrigin(), c.origin);
         ASSERT_TRUE(lastSnack());
         EXPECT_EQ(lastSnack()->first,
                   QStringLiteral("Catégorie active pour cette vidéo : %1.").arg(c.category));
         EXPECT_EQ(lastSnack()->second, 2000);
-        page->showCategoryEditor();
+        page->details()->showCategoryEditor();
         ASSERT_EQ(editor.count(), 1);
         EXPECT_EQ(editor.first().at(0).toString(), interests.classifyVideoAutomatically(item));
         EXPECT_EQ(editor.first().at(1).toString(), c.shownVideoChoice);
@@ -312,32 +314,33 @@ TEST_F(VideoPlayerPageDetailsTest, ReFilingFollowsVideoThenChannelThenDetection)
 TEST_F(VideoPlayerPageDetailsTest, ARatingFollowsTheVideoIntoItsNewCategory) {
     const VideoItem item = video();
     auto page = openLoaded(item);
-    page->rateCurrentVideo(3);
-    ASSERT_EQ(page->category(), InterestCategories::other);
+    page->details()->rateCurrentVideo(3);
+    ASSERT_EQ(page->details()->category(), InterestCategories::other);
 
-    page->applyCategoryChoices("Documentaires", VideoPlayerPageState::automaticCategoryChoice);
+    page->details()->applyCategoryChoices("Documentaires",
+                                          VideoPlayerDetailsState::automaticCategoryChoice);
 
-    EXPECT_EQ(page->category(), "Documentaires");
-    EXPECT_EQ(page->rating(), 3);
+    EXPECT_EQ(page->details()->category(), "Documentaires");
+    EXPECT_EQ(page->details()->rating(), 3);
 }
 
 TEST_F(VideoPlayerPageDetailsTest, TheFavouriteButtonTogglesAndFollowsTheLibrary) {
     const VideoItem item = video();
     auto page = openLoaded(item);
-    QSignalSpy changed(page.get(), &VideoPlayerPageState::isFavoriteChanged);
-    EXPECT_FALSE(page->isFavorite());
+    QSignalSpy changed(page->details(), &VideoPlayerDetailsState::isFavoriteChanged);
+    EXPECT_FALSE(page->details()->isFavorite());
 
-    page->toggleFavorite();
-    EXPECT_TRUE(page->isFavorite());
+    page->details()->toggleFavorite();
+    EXPECT_TRUE(page->details()->isFavorite());
     EXPECT_TRUE(library.isFavorite(item.id));
     EXPECT_EQ(lastSnack(), (std::pair{QStringLiteral("Ajouté aux favoris"), qint64(1000)}));
 
-    page->toggleFavorite();
-    EXPECT_FALSE(page->isFavorite());
+    page->details()->toggleFavorite();
+    EXPECT_FALSE(page->details()->isFavorite());
     EXPECT_EQ(lastSnack(), (std::pair{QStringLiteral("Retiré des favoris"), qint64(1000)}));
 
     library.toggleFavorite(item);
-    EXPECT_TRUE(page->isFavorite()) << "a change made elsewhere shows too";
+    EXPECT_TRUE(page->details()->isFavorite()) << "a change made elsewhere shows too";
     EXPECT_EQ(changed.count(), 3);
 }
 
@@ -363,15 +366,15 @@ TEST_F(VideoPlayerPageDetailsTest, TheDescriptionOpensPast180CharactersAndListsI
         auto page = openLoaded(item);
         ASSERT_TRUE(detailsSettle(*page));
 
-        EXPECT_EQ(page->descriptionText(), c.description.trimmed());
-        EXPECT_EQ(page->descriptionExpandable(), c.expandable);
-        EXPECT_EQ(page->descriptionStatistics(),
+        EXPECT_EQ(page->details()->descriptionText(), c.description.trimmed());
+        EXPECT_EQ(page->details()->descriptionExpandable(), c.expandable);
+        EXPECT_EQ(page->details()->descriptionStatistics(),
                   "1.3 k vues • 25 k likes • 999 commentaires • 05/03/2021");
-        EXPECT_FALSE(page->descriptionExpanded());
-        page->toggleDescription();
-        EXPECT_TRUE(page->descriptionExpanded());
-        page->toggleDescription();
-        EXPECT_FALSE(page->descriptionExpanded());
+        EXPECT_FALSE(page->details()->descriptionExpanded());
+        page->details()->toggleDescription();
+        EXPECT_TRUE(page->details()->descriptionExpanded());
+        page->details()->toggleDescription();
+        EXPECT_FALSE(page->details()->descriptionExpanded());
     }
 }
 
@@ -380,9 +383,9 @@ TEST_F(VideoPlayerPageDetailsTest, ChangesThatCannotBeWrittenAreTold) {
     const VideoItem item = video();
     auto page = openLoaded(item);
     const QList<std::pair<const char*, std::function<void()>>> actions = {
-        {"favourite", [&] { page->toggleFavorite(); }},
-        {"rating", [&] { page->rateCurrentVideo(3); }},
-        {"category", [&] { page->applyCategoryChoices("Finance", "Finance"); }},
+        {"favourite", [&] { page->details()->toggleFavorite(); }},
+        {"rating", [&] { page->details()->rateCurrentVideo(3); }},
+        {"category", [&] { page->details()->applyCategoryChoices("Finance", "Finance"); }},
     };
     for (const auto& [name, act] : actions) {
         SCOPED_TRACE(name);

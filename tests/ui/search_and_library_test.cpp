@@ -222,14 +222,14 @@ TEST_F(SearchAndLibraryScreens, SearchFailureShowsTheErrorPanelAndRetrySearchesA
     typeText(*window, "tarte");
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(eventually([&] { return visibleItem(*window, "errorPanel"); }));
-    EXPECT_EQ(visibleItem(*window, "errorMessage")->property("text").toString(),
+    EXPECT_EQ(visibleItem(*window, "statusMessage")->property("text").toString(),
               "YouTube limite temporairement les requêtes depuis cette connexion.\nAttends "
               "quelques minutes avant de réessayer.");
     ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "search_error_light");
 
     server.on(searchPath, FakeAnswer::json(searchAnswer({{"only1", "Seule vidéo", 5, ""}})));
-    click(*window, visibleItem(*window, "retryButton"));
+    click(*window, visibleItem(*window, "statusAction"));
     ASSERT_TRUE(eventually([&] { return visibleItem(*window, "videoResultCard"); }));
 }
 

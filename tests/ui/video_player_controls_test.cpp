@@ -141,7 +141,7 @@ TEST_F(VideoPlayerControlsScreen, AClickTogglesPlaybackAndADoubleClickDoesNothin
 
     click(*window, area);
     ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "tapFeedback"); }));
-    EXPECT_EQ(state->tapFeedbackIcon(), "pause");
+    EXPECT_EQ(state->controls()->tapFeedbackIcon(), "pause");
     takeScreenshot(*window, "player_tap_feedback");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !state->player()->isPlaying(); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !visibleItem(*window, "tapFeedback"); }, 2000));
@@ -150,7 +150,7 @@ TEST_F(VideoPlayerControlsScreen, AClickTogglesPlaybackAndADoubleClickDoesNothin
     QTest::mouseDClick(window, Qt::LeftButton, {}, centre);
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 300);
     EXPECT_FALSE(state->player()->isPlaying());
-    EXPECT_EQ(state->tapFeedbackIcon(), "");
+    EXPECT_EQ(state->controls()->tapFeedbackIcon(), "");
 }
 
 TEST_F(VideoPlayerControlsScreen, FullScreenShowsOnlyTheVideoAndTakesItsKeys) {
@@ -158,7 +158,7 @@ TEST_F(VideoPlayerControlsScreen, FullScreenShowsOnlyTheVideoAndTakesItsKeys) {
     ASSERT_NE(state, nullptr);
     movePointerOver(visibleItem(*window, "videoSurface"));
     click(*window, visibleItem(*window, "fullscreenButton"));
-    ASSERT_TRUE(state->isVideoFullscreen());
+    ASSERT_TRUE(state->controls()->isVideoFullscreen());
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowStates() & Qt::WindowFullScreen; }));
     QQuickItem* view = visibleItem(*window, "videoView");
     EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -174,7 +174,7 @@ TEST_F(VideoPlayerControlsScreen, FullScreenShowsOnlyTheVideoAndTakesItsKeys) {
     takeScreenshot(*window, "player_fullscreen");
 
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_FALSE(state->isVideoFullscreen());
+    EXPECT_FALSE(state->controls()->isVideoFullscreen());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !(window->windowStates() & Qt::WindowFullScreen); }));
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return sceneRect(visibleItem(*window, "videoView")) ==
@@ -200,8 +200,8 @@ TEST_F(VideoPlayerControlsScreen, PictureInPictureShrinksTheWindowAndLeavingRest
         const QRect before = window->geometry();
 
         clickInPage("pictureInPictureButton");
-        ASSERT_TRUE(state->isPictureInPicture());
-        EXPECT_EQ(state->wasMaximizedBeforePip(), maximised);
+        ASSERT_TRUE(state->controls()->isPictureInPicture());
+        EXPECT_EQ(state->controls()->wasMaximizedBeforePip(), maximised);
         EXPECT_FALSE(window->windowStates() & Qt::WindowMaximized);
         EXPECT_TRUE(window->flags() & Qt::WindowStaysOnTopHint);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(480, 300); }))
@@ -218,7 +218,7 @@ TEST_F(VideoPlayerControlsScreen, PictureInPictureShrinksTheWindowAndLeavingRest
         takeScreenshot(*window, maximised ? "player_pip_from_maximised" : "player_pip");
 
         click(*window, leave);
-        EXPECT_FALSE(state->isPictureInPicture());
+        EXPECT_FALSE(state->controls()->isPictureInPicture());
         EXPECT_FALSE(window->flags() & Qt::WindowStaysOnTopHint);
         if (maximised) {
             EXPECT_TRUE(window->windowStates() & Qt::WindowMaximized);
@@ -254,11 +254,11 @@ TEST_F(VideoPlayerControlsScreen, GoingToTheBackgroundPausesAndComingBackDoesNot
     VideoPlayerPageState* state = openPlaying();
     ASSERT_NE(state, nullptr);
     ASSERT_TRUE(state->player()->isPlaying());
-    EXPECT_TRUE(state->keepsDisplayAwake());
+    EXPECT_TRUE(state->controls()->keepsDisplayAwake());
 
     emit qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state->player()->isPlaying(); }));
-    EXPECT_FALSE(state->keepsDisplayAwake());
+    EXPECT_FALSE(state->controls()->keepsDisplayAwake());
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     QTest::qWait(500);
     EXPECT_FALSE(state->player()->isPlaying());
@@ -269,7 +269,7 @@ TEST_F(VideoPlayerControlsScreen, AfterAFailureInFullScreenSpaceDoesNothingAndEs
     ASSERT_NE(state, nullptr);
     movePointerOver(visibleItem(*window, "videoSurface"));
     click(*window, visibleItem(*window, "fullscreenButton"));
-    ASSERT_TRUE(state->isVideoFullscreen());
+    ASSERT_TRUE(state->controls()->isVideoFullscreen());
 
     serveMuxedStream(FakeAnswer::json("{}", 500));
     scriptExtraction({{"exitCode", 1}});
@@ -283,8 +283,8 @@ TEST_F(VideoPlayerControlsScreen, AfterAFailureInFullScreenSpaceDoesNothingAndEs
     takeScreenshot(*window, "player_fullscreen_failed");
 
     QTest::keyClick(window, Qt::Key_Space);
-    EXPECT_EQ(state->tapFeedbackIcon(), "");
+    EXPECT_EQ(state->controls()->tapFeedbackIcon(), "");
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_FALSE(state->isVideoFullscreen());
+    EXPECT_FALSE(state->controls()->isVideoFullscreen());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !(window->windowStates() & Qt::WindowFullScreen); }));
 }

@@ -32,7 +32,7 @@ QStringList statisticChips(QQuickWindow& window) {
 void choose(QQuickWindow& window, const QString& list, const QString& key) {
     QQuickItem* box = visibleItem(window, list);
     ASSERT_NE(box, nullptr);
-    const QVariantList choices = VideoPlayerPageState::categoryChoices();
+    const QVariantList choices = VideoPlayerDetailsState::categoryChoices();
     const auto found = std::find_if(choices.cbegin(), choices.cend(), [&key](const QVariant& c) {
         return c.toMap().value(QStringLiteral("key")).toString() == key;
     });
@@ -132,7 +132,8 @@ TEST_F(VideoPlayerDetailsScreen, TheDetailsAreaRatesFilesAndOpensTheChannel) {
     interests.rateVideo(item, 4, interests.classifyVideo(item));
     VideoPlayerPageState* state = openPlayer(item, 1280, 800);
     ASSERT_NE(state, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isLoadingChannelDetails(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !state->details()->isLoadingChannelDetails(); }, 20000));
 
     scrollTo("feedbackCard");
     EXPECT_EQ(textOf(*window, "ratingText"), "4/5");
@@ -199,11 +200,11 @@ TEST_F(VideoPlayerDetailsScreen, TheDetailsAreaRatesFilesAndOpensTheChannel) {
     ASSERT_TRUE(stackSettlesAt(*window, 3));
     ASSERT_NE(visibleItem(*window, "channelVideosPage"), nullptr);
     EXPECT_EQ(textOf(*window, "pageTitle"), "Atelier Bois");
-    EXPECT_TRUE(state->isOpeningChannel());
+    EXPECT_TRUE(state->details()->isOpeningChannel());
     takeScreenshot(*window, "channel_placeholder");
     click(*window, visibleItem(*window, "backButton"));
     ASSERT_TRUE(stackSettlesAt(*window, 2));
-    EXPECT_FALSE(state->isOpeningChannel());
+    EXPECT_FALSE(state->details()->isOpeningChannel());
     EXPECT_TRUE(visibleItem(*window, "channelRow")->isEnabled());
 }
 
@@ -217,12 +218,13 @@ TEST_F(VideoPlayerDetailsScreen, AFailedChannelLookupShowsItsMessageOnANarrowScr
     VideoPlayerPageState* state = openPlayer(item, 480, 900);
     ASSERT_NE(state, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isLoading(); }, 20000));
-    ASSERT_TRUE(state->isLoadingChannelDetails());
+    ASSERT_TRUE(state->details()->isLoadingChannelDetails());
     scrollTo("feedbackCard");
     EXPECT_NE(visibleItem(*window, "channelStatisticsWaiting"), nullptr);
     takeScreenshot(*window, "player_details_narrow_loading");
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isLoadingChannelDetails(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !state->details()->isLoadingChannelDetails(); }, 20000));
     EXPECT_EQ(statisticChips(*window),
               (QStringList{"1.3 k likes vidéo", "Stats chaîne indisponibles"}));
     EXPECT_GT(visibleItem(*window, "editCategoryButton")->mapToScene(QPointF(0, 0)).y(),

@@ -88,7 +88,7 @@ TEST_F(VideoPlayerScreen, AFailedLoadShowsItsPanelAndRetryPlays) {
     takeScreenshot(*window, "player_failed");
 
     serveMuxedStream();
-    click(*window, visibleItem(*window, "retryButton"));
+    click(*window, visibleItem(*window, "statusAction"));
     ASSERT_TRUE(eventually([&] { return state->player()->position() > 1000ms; }, 15s));
     EXPECT_EQ(visibleItem(*window, "failurePanel"), nullptr);
     EXPECT_NE(visibleItem(*window, "videoView"), nullptr);

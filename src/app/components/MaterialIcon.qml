@@ -1,6 +1,6 @@
 import QtQuick
 
-// One glyph of the Material Icons font, given by its code point.
+// One glyph of the Material Icons font, given by its name in Icons (Icons.playArrow).
 Text {
     property int size: 24
 

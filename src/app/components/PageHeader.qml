@@ -21,7 +21,7 @@ RowLayout {
         Layout.leftMargin: 8
         Layout.topMargin: 8
         visible: header.canGoBack
-        glyph: "\ue5c4"
+        glyph: Icons.arrowBack
         tip: "Retour"
         onClicked: header.back()
     }

@@ -73,7 +73,7 @@ Rectangle {
             spacing: 6
 
             MaterialIcon {
-                text: "\ue7fd"
+                text: Icons.person
                 size: 16
                 color: MireloApp.theme.onSurfaceVariant
             }

@@ -38,7 +38,7 @@ Rectangle {
         objectName: "brokenImageIcon"
         anchors.centerIn: parent
         visible: picture.status === Image.Error || thumbnail.source === ""
-        text: "\ue3ad"
+        text: Icons.brokenImage
         size: 36
         color: MireloApp.theme.onSurfaceVariant
     }

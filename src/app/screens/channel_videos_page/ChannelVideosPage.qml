@@ -22,6 +22,6 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: parent.top
         title: page.channel.title || ""
-        onBack: page.StackView.view.pop()
+        onBack: Navigator.back()
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Mirelo
 
 // The channels screen: for now its title and a way back.
@@ -14,6 +13,6 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: parent.top
         title: "Chaînes"
-        onBack: page.StackView.view.pop()
+        onBack: Navigator.back()
     }
 }

@@ -4,5 +4,5 @@ import Mirelo
 LibraryPage {
     objectName: "favoritesPage"
     list: LibraryPageState.Favorites
-    emptyIcon: "\ue87e"
+    emptyIcon: Icons.favoriteBorder
 }

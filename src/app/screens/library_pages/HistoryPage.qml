@@ -4,5 +4,5 @@ import Mirelo
 LibraryPage {
     objectName: "historyPage"
     list: LibraryPageState.History
-    emptyIcon: "\ue889"
+    emptyIcon: Icons.history
 }

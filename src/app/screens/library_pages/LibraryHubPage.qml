@@ -10,11 +10,6 @@ Flickable {
     readonly property int columns: width >= 1100 ? 3 : width >= 720 ? 2 : 1
     readonly property int cardHeight: width >= 1100 ? 220 : width >= 720 ? 210 : 196
 
-    signal openVideo(var video)
-    signal openHistory()
-    signal openFavorites()
-    signal openChannels()
-
     objectName: "libraryHubPage"
     contentHeight: content.implicitHeight + 48
     clip: true
@@ -59,33 +54,33 @@ Flickable {
                 objectName: "historyCard"
                 Layout.fillWidth: true
                 Layout.preferredHeight: page.cardHeight
-                icon: "\ue889"
+                icon: Icons.history
                 title: "Historique"
                 value: hub.historyCount
                 description: hub.historyCount === 0 ? "Aucune vidéo lue pour le moment."
                                                     : "Tes vidéos récemment ouvertes."
-                onTapped: page.openHistory()
+                onTapped: Navigator.openScreen("history")
             }
             LibraryHubCard {
                 objectName: "favoritesCard"
                 Layout.fillWidth: true
                 Layout.preferredHeight: page.cardHeight
-                icon: "\ue87d"
+                icon: Icons.favorite
                 title: "Favoris"
                 value: hub.favoritesCount
                 description: hub.favoritesCount === 0 ? "Aucune vidéo en favori."
                                                       : "Tes vidéos enregistrées pour plus tard."
-                onTapped: page.openFavorites()
+                onTapped: Navigator.openScreen("favorites")
             }
             LibraryHubCard {
                 objectName: "channelsCard"
                 Layout.fillWidth: true
                 Layout.preferredHeight: page.cardHeight
-                icon: "\ue04a"
+                icon: Icons.videoLibrary
                 title: "Chaînes"
                 value: "Explorer"
                 description: "Accède à tes chaînes personnelles et au catalogue."
-                onTapped: page.openChannels()
+                onTapped: Navigator.openScreen("channels")
             }
         }
 
@@ -95,7 +90,7 @@ Flickable {
             Layout.topMargin: 12
             visible: hub.historyCount > 0
             title: "Reprendre vite"
-            onSeeAll: page.openHistory()
+            onSeeAll: Navigator.openScreen("history")
         }
         Repeater {
             model: hub.recentHistory
@@ -112,7 +107,7 @@ Flickable {
                 objectName: "resumeCard"
                 Layout.fillWidth: true
                 Layout.preferredHeight: implicitHeight
-                onTapped: page.openVideo(hub.recentHistory.videoAt(index))
+                onTapped: Navigator.openVideo(hub.recentHistory.videoAt(index))
             }
         }
 
@@ -122,7 +117,7 @@ Flickable {
             Layout.topMargin: 12
             visible: hub.favoritesCount > 0
             title: "Favoris récents"
-            onSeeAll: page.openFavorites()
+            onSeeAll: Navigator.openScreen("favorites")
         }
         Repeater {
             model: hub.recentFavorites
@@ -139,7 +134,7 @@ Flickable {
                 objectName: "recentFavoriteCard"
                 Layout.fillWidth: true
                 Layout.preferredHeight: implicitHeight
-                onTapped: page.openVideo(hub.recentFavorites.videoAt(index))
+                onTapped: Navigator.openVideo(hub.recentFavorites.videoAt(index))
             }
         }
     }

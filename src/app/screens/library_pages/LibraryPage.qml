@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Mirelo
 
 // A whole library list (history or favourites), most recent first, with removal and clearing.
@@ -17,10 +16,6 @@ Rectangle {
         id: libraryState
     }
 
-    function openVideo(video) {
-        StackView.view.push(Qt.resolvedUrl("../video_player_page/VideoPlayerPage.qml"), { video: video });
-    }
-
     PageHeader {
         id: header
 
@@ -29,47 +24,26 @@ Rectangle {
         anchors.top: parent.top
         title: libraryState.title
         canGoBack: page.StackView.view !== null && page.StackView.index > 0
-        onBack: page.StackView.view.pop()
+        onBack: Navigator.back()
 
         IconButton {
             objectName: "clearAllButton"
             visible: libraryState.videos.count > 0
-            glyph: "\ue872"
+            glyph: Icons.deleteBin
             tip: "Tout effacer"
             onClicked: confirmation.open()
         }
     }
 
-    ColumnLayout {
+    StatusPanel {
         objectName: "emptyLibrary"
         anchors.centerIn: parent
         width: Math.min(480, parent.width - 32)
         visible: libraryState.videos.count === 0
-        spacing: 10
-
-        MaterialIcon {
-            Layout.alignment: Qt.AlignHCenter
-            text: page.emptyIcon
-            size: 72
-            color: MireloApp.theme.onSurfaceVariant
-            opacity: 0.5
-        }
-        Text {
-            objectName: "emptyTitle"
-            Layout.alignment: Qt.AlignHCenter
-            text: libraryState.emptyTitle
-            color: MireloApp.theme.onSurface
-            font.pixelSize: 20
-            font.weight: Font.Bold
-        }
-        Text {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: libraryState.emptyMessage
-            color: MireloApp.theme.onSurfaceVariant
-            font.pixelSize: 15
-        }
+        icon: page.emptyIcon
+        iconOpacity: 0.5
+        title: libraryState.emptyTitle
+        message: libraryState.emptyMessage
     }
 
     ListView {
@@ -99,7 +73,7 @@ Rectangle {
             x: 16
             width: ListView.view.width - 32
             height: implicitHeight
-            onTapped: page.openVideo(libraryState.videos.videoAt(index))
+            onTapped: Navigator.openVideo(libraryState.videos.videoAt(index))
             trailing: libraryState.canRemove ? removeButton : null
 
             Component {
@@ -107,7 +81,7 @@ Rectangle {
 
                 IconButton {
                     objectName: "removeButton"
-                    glyph: "\ue5cd"
+                    glyph: Icons.close
                     tip: "Supprimer de l'historique"
                     onClicked: libraryState.remove(card.videoId)
                 }

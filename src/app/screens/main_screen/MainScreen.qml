@@ -16,31 +16,32 @@ Item {
     // Snack messages stay above the bottom navigation bar.
     readonly property real snackMessageInset: wide ? 0 : bottomBar.height
     readonly property var destinations: [
-        { label: "Accueil", barLabel: "Accueil", icon: "\ue88a" },
-        { label: "Recherche", barLabel: "Recherche", icon: "\ue8b6" },
-        { label: "Abonnements", barLabel: "Abos", icon: "\ue064" },
-        { label: "Bibliothèque", barLabel: "Bibliothèque", icon: "\ue04a" },
-        { label: "Réglages", barLabel: "Réglages", icon: "\ue8b8" }
+        { label: "Accueil", barLabel: "Accueil", icon: Icons.home },
+        { label: "Recherche", barLabel: "Recherche", icon: Icons.search },
+        { label: "Abonnements", barLabel: "Abos", icon: Icons.subscriptions },
+        { label: "Bibliothèque", barLabel: "Bibliothèque", icon: Icons.videoLibrary },
+        { label: "Réglages", barLabel: "Réglages", icon: Icons.settings }
     ]
-    // Screens above the main screen are given by address: their types load when first opened,
-    // not with the main screen. The player, the one most often opened, is read in the background.
-    readonly property url playerScreen: Qt.resolvedUrl("../video_player_page/VideoPlayerPage.qml")
-    property Component playerScreenPreload: null
 
     objectName: "mainScreen"
 
+    // Screens above the main screen load their types when first opened, not with the main
+    // screen. The player, the one most often opened, is read in the background.
     onBackgroundBuildAllowedChanged: {
-        if (backgroundBuildAllowed && !playerScreenPreload) {
-            playerScreenPreload = Qt.createComponent(playerScreen, Component.Asynchronous);
+        if (backgroundBuildAllowed) {
+            Navigator.preload("player");
         }
     }
 
     function openVideo(video) {
-        StackView.view.push(playerScreen, { video: video });
+        Navigator.openVideo(video);
     }
 
-    function openScreen(screen) {
-        StackView.view.push(screen);
+    // The screens above this one go on the stack it is the root of.
+    Binding {
+        target: Navigator
+        property: "stack"
+        value: mainScreen.StackView.view
     }
 
     Rectangle {
@@ -83,16 +84,12 @@ Item {
 
         TabPlaceholder { title: "Accueil" }
         MainScreenTab {
-            id: searchTab
-
             source: "../search_page/SearchPage.qml"
             selected: tabs.currentIndex === 1
             backgroundBuildAllowed: mainScreen.backgroundBuildAllowed
         }
         TabPlaceholder { title: "Abonnements" }
         MainScreenTab {
-            id: libraryTab
-
             source: "../library_pages/LibraryHubPage.qml"
             selected: tabs.currentIndex === 3
             backgroundBuildAllowed: mainScreen.backgroundBuildAllowed
@@ -103,31 +100,6 @@ Item {
             source: "../settings_page/SettingsPage.qml"
             selected: tabs.currentIndex === 4
             backgroundBuildAllowed: mainScreen.backgroundBuildAllowed
-        }
-    }
-
-    Connections {
-        target: searchTab.item
-
-        function onOpenVideo(video) {
-            mainScreen.openVideo(video);
-        }
-    }
-
-    Connections {
-        target: libraryTab.item
-
-        function onOpenVideo(video) {
-            mainScreen.openVideo(video);
-        }
-        function onOpenHistory() {
-            mainScreen.openScreen(Qt.resolvedUrl("../library_pages/HistoryPage.qml"));
-        }
-        function onOpenFavorites() {
-            mainScreen.openScreen(Qt.resolvedUrl("../library_pages/FavoritesPage.qml"));
-        }
-        function onOpenChannels() {
-            mainScreen.openScreen(Qt.resolvedUrl("../channels_page/ChannelsPage.qml"));
         }
     }
 

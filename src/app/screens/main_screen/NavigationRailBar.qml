@@ -21,7 +21,7 @@ Rectangle {
         MaterialIcon {
             objectName: "railMark"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "\ue038"
+            text: Icons.playCircle
             size: 42
             color: MireloApp.theme.accent
         }

@@ -10,8 +10,6 @@ Item {
 
     readonly property alias pageState: searchState
 
-    signal openVideo(var video)
-
     objectName: "searchPage"
 
     SearchPageState {
@@ -60,7 +58,7 @@ Item {
                 anchors.left: parent.left
                 anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
-                text: "\ue8b6"
+                text: Icons.search
                 color: MireloApp.theme.onSurfaceVariant
             }
 
@@ -72,7 +70,7 @@ Item {
                 anchors.rightMargin: 4
                 anchors.verticalCenter: parent.verticalCenter
                 visible: field.text !== ""
-                glyph: "\ue14c"
+                glyph: Icons.clear
                 tip: "Effacer"
                 onClicked: searchState.clear()
             }
@@ -91,7 +89,7 @@ Item {
             ToolTip.visible: hovered
             ToolTip.delay: 500
             contentItem: MaterialIcon {
-                text: "\ue8b6"
+                text: Icons.search
                 color: searchButton.enabled ? MireloApp.theme.onPrimary : MireloApp.theme.outline
             }
             onClicked: page.startSearch()
@@ -114,86 +112,36 @@ Item {
             running: visible
         }
 
-        ColumnLayout {
+        StatusPanel {
             objectName: "errorPanel"
             anchors.centerIn: parent
             width: Math.min(520, parent.width - 32)
             visible: searchState.body === SearchPageState.Failed
             spacing: 12
-
-            MaterialIcon {
-                Layout.alignment: Qt.AlignHCenter
-                text: "\ue2c1"
-                size: 56
-                color: MireloApp.theme.onSurfaceVariant
-            }
-            Text {
-                objectName: "errorMessage"
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: searchState.errorMessage
-                color: MireloApp.theme.onSurface
-                font.pixelSize: 15
-            }
-            Button {
-                objectName: "retryButton"
-                Layout.alignment: Qt.AlignHCenter
-                text: "Réessayer"
-                // Labels are shown as written, not in capitals.
-                font.capitalization: Font.MixedCase
-                icon.source: ""
-                leftPadding: 44
-                onClicked: page.startSearch()
-
-                MaterialIcon {
-                    anchors.left: parent.left
-                    anchors.leftMargin: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "\ue5d5"
-                    size: 20
-                    color: parent.Material.foreground
-                }
-            }
+            icon: Icons.cloudOff
+            iconSize: 56
+            message: searchState.errorMessage
+            messageColor: MireloApp.theme.onSurface
+            actionText: "Réessayer"
+            onActionTriggered: page.startSearch()
         }
 
-        ColumnLayout {
+        StatusPanel {
             objectName: "welcomePanel"
             anchors.centerIn: parent
             visible: searchState.body === SearchPageState.Welcome
-            spacing: 10
-
-            MaterialIcon {
-                Layout.alignment: Qt.AlignHCenter
-                text: "\ue8fa"
-                size: 72
-                color: MireloApp.theme.onSurfaceVariant
-            }
-            Text {
-                Layout.alignment: Qt.AlignHCenter
-                text: "Recherche YouTube"
-                color: MireloApp.theme.onSurface
-                font.pixelSize: 22
-                font.weight: Font.Bold
-            }
-            Text {
-                Layout.alignment: Qt.AlignHCenter
-                text: "Saisis un titre, une chaîne ou un sujet."
-                color: MireloApp.theme.onSurfaceVariant
-                font.pixelSize: 15
-            }
+            icon: Icons.youtubeSearchedFor
+            title: "Recherche YouTube"
+            titleSize: 22
+            message: "Saisis un titre, une chaîne ou un sujet."
         }
 
-        Text {
+        StatusPanel {
             objectName: "nothingFound"
             anchors.centerIn: parent
             width: Math.min(600, parent.width - 32)
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
             visible: searchState.body === SearchPageState.NothingFound
-            text: "Aucune vidéo trouvée pour « " + searchState.lastQuery + " »."
-            color: MireloApp.theme.onSurfaceVariant
-            font.pixelSize: 15
+            message: "Aucune vidéo trouvée pour « " + searchState.lastQuery + " »."
         }
 
         ColumnLayout {
@@ -249,7 +197,7 @@ Item {
                     x: 16
                     width: ListView.view.width - 32
                     height: implicitHeight
-                    onTapped: page.openVideo(searchState.results.videoAt(index))
+                    onTapped: Navigator.openVideo(searchState.results.videoAt(index))
                 }
             }
         }

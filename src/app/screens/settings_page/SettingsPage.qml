@@ -45,7 +45,7 @@ Flickable {
         SettingsSection {
             Layout.fillWidth: true
             title: "Apparence"
-            icon: "\ue518"
+            icon: Icons.brightness
 
             SettingsChoiceRow {
                 objectName: "appearanceRow"
@@ -66,7 +66,7 @@ Flickable {
         SettingsSection {
             Layout.fillWidth: true
             title: "Lecture"
-            icon: "\ue037"
+            icon: Icons.playArrow
 
             SettingsChoiceRow {
                 objectName: "resolutionRow"
@@ -87,7 +87,7 @@ Flickable {
         SettingsSection {
             Layout.fillWidth: true
             title: "Recommandations"
-            icon: "\ue894"
+            icon: Icons.language
 
             SettingsChoiceRow {
                 objectName: "languageRow"
@@ -104,7 +104,7 @@ Flickable {
         SettingsSection {
             Layout.fillWidth: true
             title: "Filtre contenu très jeune"
-            icon: "\ueb41"
+            icon: Icons.childCare
 
             SettingsChoiceRow {
                 objectName: "youngAudienceRow"
@@ -122,7 +122,7 @@ Flickable {
         SettingsSection {
             Layout.fillWidth: true
             title: "Navigation"
-            icon: "\ue871"
+            icon: Icons.dashboard
 
             Text {
                 Layout.fillWidth: true

@@ -43,7 +43,7 @@ RowLayout {
             }
             MaterialIcon {
                 visible: !row.discovering
-                text: "\ue3a1"
+                text: Icons.audiotrack
                 size: 18
                 color: MireloApp.theme.primary
                 anchors.verticalCenter: parent.verticalCenter

@@ -3,19 +3,19 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Mirelo
 
-// Forces the interest category of the video, of its whole channel, or of neither. Changing a
-// list only changes the dialog; "Enregistrer" hands both choices back.
+// Forces the interest category of the video, of its whole channel, or of neither. It opens when
+// the details ask for it; changing a list only changes the dialog; "Enregistrer" hands both
+// choices back to the details.
 Dialog {
     id: dialog
 
+    required property VideoPlayerDetailsState details
     // Each {"key", "label"}, the automatic choice first.
-    property var choices: []
+    readonly property var choices: details.categoryChoices
     property string author
     property string automaticCategory
     property string videoChoice
     property string channelChoice
-
-    signal confirmed(string videoChoice, string channelChoice)
 
     function show(automatic, videoKey, channelKey) {
         automaticCategory = automatic;
@@ -32,6 +32,14 @@ Dialog {
     height: Math.min(implicitHeight, (parent ? parent.height : 0) - 48)
     modal: true
     title: "Catégoriser"
+
+    Connections {
+        target: dialog.details
+
+        function onCategoryEditorReady(automaticCategory, videoChoice, channelChoice) {
+            dialog.show(automaticCategory, videoChoice, channelChoice);
+        }
+    }
 
     ScrollView {
         anchors.fill: parent
@@ -122,7 +130,7 @@ Dialog {
             flat: true
             onClicked: {
                 dialog.close();
-                dialog.confirmed(dialog.videoChoice, dialog.channelChoice);
+                dialog.details.applyCategoryChoices(dialog.videoChoice, dialog.channelChoice);
             }
         }
     }

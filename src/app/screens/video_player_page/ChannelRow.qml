@@ -7,11 +7,11 @@ import Mirelo
 ItemDelegate {
     id: row
 
-    required property VideoPlayerPageState pageState
+    required property VideoPlayerDetailsState details
     property string author
 
     objectName: "channelRow"
-    enabled: !pageState.isOpeningChannel
+    enabled: !details.isOpeningChannel
     leftPadding: 8
     rightPadding: 8
     background: Rectangle {
@@ -37,7 +37,7 @@ ItemDelegate {
 
                 objectName: "channelPicture"
                 anchors.fill: parent
-                source: row.pageState.channelThumbnailUrl
+                source: row.details.channelThumbnailUrl
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 sourceSize.width: 64
@@ -52,7 +52,7 @@ ItemDelegate {
             MaterialIcon {
                 anchors.centerIn: parent
                 visible: !avatar.showsPicture
-                text: "\ue7fd"
+                text: Icons.person
                 size: 20
                 color: MireloApp.theme.onSurfaceVariant
             }
@@ -82,15 +82,15 @@ ItemDelegate {
             objectName: "channelOpening"
             implicitWidth: 24
             implicitHeight: 24
-            visible: row.pageState.isOpeningChannel
+            visible: row.details.isOpeningChannel
             running: visible
         }
         MaterialIcon {
-            visible: !row.pageState.isOpeningChannel
-            text: "\ue5cc"
+            visible: !row.details.isOpeningChannel
+            text: Icons.chevronRight
             size: 24
             color: MireloApp.theme.onSurfaceVariant
         }
     }
-    onClicked: pageState.openCurrentChannel()
+    onClicked: details.openCurrentChannel()
 }

@@ -8,25 +8,25 @@ import Mirelo
 Item {
     id: statistics
 
-    required property VideoPlayerPageState pageState
+    required property VideoPlayerDetailsState details
     readonly property var glyphs: ({
-        subscribers: "\ue7ef",
-        views: "\ue8f4",
-        videos: "\ue04a",
-        created: "\ue878",
-        likes: "\ue8dc",
-        missing: "\ue88f"
+        subscribers: Icons.group,
+        views: Icons.visibility,
+        videos: Icons.videoLibrary,
+        created: Icons.event,
+        likes: Icons.thumbUp,
+        missing: Icons.infoOutline
     })
 
     objectName: "channelStatistics"
-    implicitHeight: pageState.isLoadingChannelDetails ? waiting.implicitHeight : chips.implicitHeight
-    visible: pageState.isLoadingChannelDetails || pageState.channelStatistics.length > 0
+    implicitHeight: details.isLoadingChannelDetails ? waiting.implicitHeight : chips.implicitHeight
+    visible: details.isLoadingChannelDetails || details.channelStatistics.length > 0
 
     Row {
         id: waiting
 
         objectName: "channelStatisticsWaiting"
-        visible: statistics.pageState.isLoadingChannelDetails
+        visible: statistics.details.isLoadingChannelDetails
         spacing: 10
 
         BusyIndicator {
@@ -46,12 +46,12 @@ Item {
     Flow {
         id: chips
 
-        visible: !statistics.pageState.isLoadingChannelDetails
+        visible: !statistics.details.isLoadingChannelDetails
         width: parent.width
         spacing: 8
 
         Repeater {
-            model: statistics.pageState.channelStatistics
+            model: statistics.details.channelStatistics
 
             Rectangle {
                 required property var modelData

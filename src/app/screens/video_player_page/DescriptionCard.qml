@@ -7,10 +7,10 @@ import Mirelo
 Item {
     id: description
 
-    required property VideoPlayerPageState pageState
-    readonly property bool empty: pageState.descriptionText === ""
-                                  && pageState.descriptionStatistics === ""
-    readonly property bool waiting: empty && pageState.isLoadingChannelDetails
+    required property VideoPlayerDetailsState details
+    readonly property bool empty: details.descriptionText === ""
+                                  && details.descriptionStatistics === ""
+    readonly property bool waiting: empty && details.isLoadingChannelDetails
 
     objectName: "descriptionCard"
     visible: !empty || waiting
@@ -59,7 +59,7 @@ Item {
                 objectName: "descriptionStatistics"
                 Layout.fillWidth: true
                 visible: text !== ""
-                text: description.pageState.descriptionStatistics
+                text: description.details.descriptionStatistics
                 color: MireloApp.theme.onSurface
                 font.pixelSize: 13
                 font.weight: Font.Bold
@@ -69,25 +69,25 @@ Item {
                 objectName: "descriptionText"
                 Layout.fillWidth: true
                 visible: text !== ""
-                text: description.pageState.descriptionText
+                text: description.details.descriptionText
                 color: MireloApp.theme.onSurfaceVariant
                 font.pixelSize: 14
                 lineHeight: 1.2
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
-                maximumLineCount: description.pageState.descriptionExpanded ? 100000 : 6
+                maximumLineCount: description.details.descriptionExpanded ? 100000 : 6
             }
             Text {
                 objectName: "descriptionToggle"
-                visible: description.pageState.descriptionExpandable
-                text: description.pageState.descriptionExpanded ? "Afficher moins"
+                visible: description.details.descriptionExpandable
+                text: description.details.descriptionExpanded ? "Afficher moins"
                                                                 : "Afficher plus"
                 color: MireloApp.theme.primary
                 font.pixelSize: 14
                 font.weight: Font.Medium
 
                 TapHandler {
-                    onTapped: description.pageState.toggleDescription()
+                    onTapped: description.details.toggleDescription()
                 }
                 HoverHandler {
                     cursorShape: Qt.PointingHandCursor

@@ -7,8 +7,8 @@ import Mirelo
 Button {
     id: button
 
-    required property VideoPlayerPageState pageState
-    readonly property bool favorite: pageState.isFavorite
+    required property VideoPlayerDetailsState details
+    readonly property bool favorite: details.isFavorite
 
     objectName: "favoriteButton"
     leftPadding: 20
@@ -24,7 +24,7 @@ Button {
 
         MaterialIcon {
             anchors.verticalCenter: parent.verticalCenter
-            text: button.favorite ? "\ue87d" : "\ue87e"
+            text: button.favorite ? Icons.favorite : Icons.favoriteBorder
             size: 20
             color: MireloApp.theme.onSecondaryContainer
         }
@@ -37,5 +37,5 @@ Button {
             font.weight: Font.Medium
         }
     }
-    onClicked: pageState.toggleFavorite()
+    onClicked: details.toggleFavorite()
 }

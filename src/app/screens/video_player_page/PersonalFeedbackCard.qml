@@ -9,7 +9,7 @@ import Mirelo
 Rectangle {
     id: card
 
-    required property VideoPlayerPageState pageState
+    required property VideoPlayerDetailsState details
 
     objectName: "feedbackCard"
     implicitHeight: groups.implicitHeight + 2 * groups.y
@@ -51,19 +51,19 @@ Rectangle {
                     implicitHeight: 40
                     anchors.verticalCenter: parent.verticalCenter
                     contentItem: MaterialIcon {
-                        text: stars <= card.pageState.rating ? "\ue838" : "\ue83a"
+                        text: stars <= card.details.rating ? Icons.star : Icons.starBorder
                         size: 26
                         color: "#FFC145"
                     }
-                    onClicked: card.pageState.rateCurrentVideo(stars)
+                    onClicked: card.details.rateCurrentVideo(stars)
                 }
             }
             Text {
                 objectName: "ratingText"
                 anchors.verticalCenter: parent.verticalCenter
                 leftPadding: 4
-                visible: card.pageState.rating > 0
-                text: card.pageState.rating + "/5"
+                visible: card.details.rating > 0
+                text: card.details.rating + "/5"
                 color: MireloApp.theme.onSurfaceVariant
                 font.pixelSize: 14
                 font.weight: Font.Medium
@@ -77,7 +77,7 @@ Rectangle {
             spacing: 12
 
             MaterialIcon {
-                text: "\ue574"
+                text: Icons.category
                 size: 24
                 color: MireloApp.theme.primary
             }
@@ -88,7 +88,7 @@ Rectangle {
                 Text {
                     objectName: "categoryName"
                     Layout.fillWidth: true
-                    text: card.pageState.category
+                    text: card.details.category
                     color: MireloApp.theme.onSurface
                     font.pixelSize: 15
                     font.weight: Font.Bold
@@ -98,7 +98,7 @@ Rectangle {
                 Text {
                     objectName: "categoryOrigin"
                     Layout.fillWidth: true
-                    text: card.pageState.categoryOrigin
+                    text: card.details.categoryOrigin
                     color: MireloApp.theme.onSurfaceVariant
                     font.pixelSize: 12
                     elide: Text.ElideRight
@@ -122,7 +122,7 @@ Rectangle {
 
                     MaterialIcon {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "\ue3c9"
+                        text: Icons.edit
                         size: 18
                         color: MireloApp.theme.primary
                     }
@@ -134,7 +134,7 @@ Rectangle {
                         font.weight: Font.Medium
                     }
                 }
-                onClicked: card.pageState.showCategoryEditor()
+                onClicked: card.details.showCategoryEditor()
             }
         }
     }

@@ -5,36 +5,36 @@ import Mirelo
 Flow {
     id: row
 
-    required property VideoPlayerPageState pageState
+    required property VideoPlayerControlsState controls
 
     spacing: 8
 
     OutlinedActionButton {
         objectName: "seekBackButton"
-        enabled: !row.pageState.isLoading
-        glyph: "\ue059"
+        enabled: !row.controls.isLoading
+        glyph: Icons.replay10
         text: "-10 s"
-        onClicked: row.pageState.seekRelative(-10)
+        onClicked: row.controls.seekRelative(-10)
     }
     OutlinedActionButton {
         objectName: "seekForwardButton"
-        enabled: !row.pageState.isLoading
-        glyph: "\ue056"
+        enabled: !row.controls.isLoading
+        glyph: Icons.forward10
         text: "+10 s"
-        onClicked: row.pageState.seekRelative(10)
+        onClicked: row.controls.seekRelative(10)
     }
     OutlinedActionButton {
         objectName: "restartButton"
-        enabled: !row.pageState.isLoading
-        glyph: "\ue042"
+        enabled: !row.controls.isLoading
+        glyph: Icons.replay
         text: "Recommencer"
-        onClicked: row.pageState.restartVideo()
+        onClicked: row.controls.restartVideo()
     }
     OutlinedActionButton {
         objectName: "pictureInPictureButton"
-        enabled: !row.pageState.isLoading
-        glyph: "\ue911"
-        text: row.pageState.isPictureInPicture ? "Quitter PiP" : "Picture-in-Picture"
-        onClicked: row.pageState.togglePictureInPicture()
+        enabled: !row.controls.isLoading
+        glyph: Icons.pictureInPicture
+        text: row.controls.isPictureInPicture ? "Quitter PiP" : "Picture-in-Picture"
+        onClicked: row.controls.togglePictureInPicture()
     }
 }

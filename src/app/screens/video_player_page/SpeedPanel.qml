@@ -7,8 +7,8 @@ import Mirelo
 ColumnLayout {
     id: panel
 
-    required property VideoPlayerPageState pageState
-    readonly property real shownRate: Math.min(2, Math.max(0.5, pageState.playbackRate))
+    required property VideoPlayerControlsState controls
+    readonly property real shownRate: Math.min(2, Math.max(0.5, controls.playbackRate))
     readonly property var presets: [0.5, 1.0, 1.5, 2.0]
 
     function rateText(rate) {
@@ -16,7 +16,7 @@ ColumnLayout {
     }
 
     objectName: "speedPanel"
-    enabled: !pageState.isLoading
+    enabled: !controls.isLoading
     spacing: 6
 
     RowLayout {
@@ -43,7 +43,7 @@ ColumnLayout {
 
                 objectName: "rateBadgeText"
                 anchors.centerIn: parent
-                text: panel.rateText(panel.pageState.playbackRate)
+                text: panel.rateText(panel.controls.playbackRate)
                 color: MireloApp.theme.onPrimaryContainer
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
@@ -56,9 +56,9 @@ ColumnLayout {
 
         IconButton {
             objectName: "slowerButton"
-            glyph: "\ue15b"
+            glyph: Icons.remove
             tip: "Ralentir de 0,05x"
-            onClicked: panel.pageState.adjustPlaybackRate(-0.05)
+            onClicked: panel.controls.adjustPlaybackRate(-0.05)
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -74,7 +74,7 @@ ColumnLayout {
                 stepSize: 0.05
                 snapMode: Slider.SnapAlways
                 value: panel.shownRate
-                onMoved: panel.pageState.dragPlaybackRate(value)
+                onMoved: panel.controls.dragPlaybackRate(value)
 
                 ToolTip {
                     parent: slider.handle
@@ -107,9 +107,9 @@ ColumnLayout {
         }
         IconButton {
             objectName: "fasterButton"
-            glyph: "\ue145"
+            glyph: Icons.add
             tip: "Accélérer de 0,05x"
-            onClicked: panel.pageState.adjustPlaybackRate(0.05)
+            onClicked: panel.controls.adjustPlaybackRate(0.05)
         }
     }
     Flow {
@@ -124,7 +124,7 @@ ColumnLayout {
 
                 objectName: "ratePreset" + panel.rateText(modelData)
                 text: panel.rateText(modelData)
-                onClicked: panel.pageState.setPlaybackRate(modelData)
+                onClicked: panel.controls.setPlaybackRate(modelData)
             }
         }
     }

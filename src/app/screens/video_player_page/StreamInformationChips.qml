@@ -12,10 +12,10 @@ Flow {
 
     Repeater {
         model: [
-            { glyph: "\ue052", text: chips.pageState.qualityLabel, name: "qualityChip" },
-            { glyph: chips.pageState.hdActive ? "\ue65f" : "\ue252",
+            { glyph: Icons.hd, text: chips.pageState.qualityLabel, name: "qualityChip" },
+            { glyph: chips.pageState.hdActive ? Icons.autoAwesome : Icons.mergeType,
               text: chips.pageState.streamModeLabel, name: "streamModeChip" },
-            { glyph: "\ue8b3", text: "Reprise automatique", name: "resumeChip" }
+            { glyph: Icons.restore, text: "Reprise automatique", name: "resumeChip" }
         ]
 
         Rectangle {

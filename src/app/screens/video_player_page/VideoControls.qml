@@ -6,10 +6,10 @@ import Mirelo
 // The desktop controls drawn over the video: a seek bar and a bar of buttons at the bottom.
 // They hide 3 s after the pointer last moved over the video and come back with it.
 Item {
-    id: controls
+    id: videoControls
 
-    required property VideoPlayerPageState pageState
-    readonly property MediaPlayer player: pageState.player
+    required property VideoPlayerControlsState controls
+    readonly property MediaPlayer player: controls.player
     property bool shown: true
 
     // The pointer moved over the video.
@@ -31,7 +31,7 @@ Item {
 
         interval: 3000
         running: true
-        onTriggered: controls.shown = bar.hovered
+        onTriggered: videoControls.shown = bar.hovered
     }
 
     Rectangle {
@@ -68,12 +68,12 @@ Item {
             Layout.fillWidth: true
             from: 0
             // Qt 6.4's linter knows no qint64 (qlonglong) property type.
-            to: Math.max(1, controls.player.duration) // qmllint disable type
-            value: pressed ? value : controls.player.position // qmllint disable type
+            to: Math.max(1, videoControls.player.duration) // qmllint disable type
+            value: pressed ? value : videoControls.player.position // qmllint disable type
             implicitHeight: 20
             topPadding: 0
             bottomPadding: 0
-            onMoved: controls.pageState.seekTo(value)
+            onMoved: videoControls.controls.seekTo(value)
             background: Item {
                 x: seekBar.leftPadding
                 y: seekBar.topPadding + seekBar.availableHeight / 2 - height / 2
@@ -111,23 +111,23 @@ Item {
             IconButton {
                 objectName: "previousButton"
                 // A page plays one video: going back means its start.
-                glyph: "\ue045"
+                glyph: Icons.skipPrevious
                 iconColor: "white"
                 implicitWidth: 40
                 implicitHeight: 40
-                onClicked: controls.pageState.seekTo(0)
+                onClicked: videoControls.controls.seekTo(0)
             }
             IconButton {
                 objectName: "playPauseButton"
-                glyph: controls.player.playing ? "\ue034" : "\ue037"
+                glyph: videoControls.player.playing ? Icons.pause : Icons.playArrow
                 iconColor: "white"
                 implicitWidth: 40
                 implicitHeight: 40
-                onClicked: controls.pageState.togglePlayPause()
+                onClicked: videoControls.controls.togglePlayPause()
             }
             IconButton {
                 objectName: "nextButton"
-                glyph: "\ue044"
+                glyph: Icons.skipNext
                 iconColor: "white"
                 implicitWidth: 40
                 implicitHeight: 40
@@ -136,13 +136,13 @@ Item {
             }
             IconButton {
                 objectName: "volumeButton"
-                glyph: controls.player.volume === 0 ? "\ue04f"
-                                                    : controls.player.volume < 50 ? "\ue04d"
-                                                                                  : "\ue050"
+                glyph: videoControls.player.volume === 0 ? Icons.volumeOff
+                                                    : videoControls.player.volume < 50 ? Icons.volumeDown
+                                                                                  : Icons.volumeUp
                 iconColor: "white"
                 implicitWidth: 40
                 implicitHeight: 40
-                onClicked: controls.player.volume = controls.player.volume === 0 ? 100 : 0
+                onClicked: videoControls.player.volume = videoControls.player.volume === 0 ? 100 : 0
             }
             Slider {
                 id: volumeSlider
@@ -152,14 +152,14 @@ Item {
                 Layout.preferredHeight: 40
                 from: 0
                 to: 100
-                value: controls.player.volume
-                onMoved: controls.player.volume = value
+                value: videoControls.player.volume
+                onMoved: videoControls.player.volume = value
             }
             Text {
                 objectName: "positionText"
                 Layout.leftMargin: 8
-                text: controls.pageState.formatDuration(controls.player.position) + " / " // qmllint disable type
-                      + controls.pageState.formatDuration(controls.player.duration)
+                text: videoControls.controls.formatDuration(videoControls.player.position) + " / " // qmllint disable type
+                      + videoControls.controls.formatDuration(videoControls.player.duration)
                 color: "white"
                 font.pixelSize: 13
             }
@@ -169,12 +169,12 @@ Item {
             IconButton {
                 objectName: "fullscreenButton"
                 // The small always-on-top window has no full screen of its own.
-                visible: !controls.pageState.isPictureInPicture
-                glyph: controls.pageState.isVideoFullscreen ? "\ue5d1" : "\ue5d0"
+                visible: !videoControls.controls.isPictureInPicture
+                glyph: videoControls.controls.isVideoFullscreen ? Icons.fullscreenExit : Icons.fullscreen
                 iconColor: "white"
                 implicitWidth: 40
                 implicitHeight: 40
-                onClicked: controls.pageState.toggleFullscreen()
+                onClicked: videoControls.controls.toggleFullscreen()
             }
         }
     }

@@ -30,7 +30,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: parent.top
         title: page.video.title || ""
-        onBack: page.StackView.view.pop()
+        onBack: Navigator.back()
     }
 
     Flickable {
@@ -69,24 +69,24 @@ Rectangle {
             }
             PersonalFeedbackCard {
                 Layout.fillWidth: true
-                pageState: pageState
+                details: pageState.details
             }
             ChannelRow {
                 Layout.fillWidth: true
-                pageState: pageState
+                details: pageState.details
                 author: page.video.author || ""
             }
             ChannelStatistics {
                 Layout.fillWidth: true
-                pageState: pageState
+                details: pageState.details
             }
             DescriptionCard {
                 Layout.fillWidth: true
-                pageState: pageState
+                details: pageState.details
             }
             QuickButtonsRow {
                 Layout.fillWidth: true
-                pageState: pageState
+                controls: pageState.controls
             }
             QualityRow {
                 Layout.fillWidth: true
@@ -98,10 +98,10 @@ Rectangle {
             }
             SpeedPanel {
                 Layout.fillWidth: true
-                pageState: pageState
+                controls: pageState.controls
             }
             FavoriteButton {
-                pageState: pageState
+                details: pageState.details
             }
             StreamInformationChips {
                 Layout.fillWidth: true
@@ -116,30 +116,18 @@ Rectangle {
         onPicked: key => pageState.applyAudioTrackChoice(key)
     }
 
-    Component {
-        id: channelScreen
-
-        ChannelVideosPage {}
-    }
-
     Connections {
-        target: pageState
+        target: pageState.details
 
         function onChannelScreenRequested(channel) {
-            const screen = page.StackView.view.push(channelScreen, { channel: channel });
-            screen.closed.connect(pageState.channelScreenClosed);
-        }
-        function onCategoryEditorReady(automaticCategory, videoChoice, channelChoice) {
-            categoryEditor.show(automaticCategory, videoChoice, channelChoice);
+            const screen = Navigator.openChannel(channel);
+            screen.closed.connect(pageState.details.channelScreenClosed);
         }
     }
 
     CategoryEditorDialog {
-        id: categoryEditor
-
         parent: Overlay.overlay
-        choices: pageState.categoryChoices
+        details: pageState.details
         author: page.video.author || ""
-        onConfirmed: (videoChoice, channelChoice) => pageState.applyCategoryChoices(videoChoice, channelChoice)
     }
 }

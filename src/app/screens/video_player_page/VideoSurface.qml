@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Mirelo
 
 // The black area the video is drawn in. Layers from the bottom: the video with its desktop
@@ -12,18 +11,19 @@ Rectangle {
     id: surface
 
     required property VideoPlayerPageState pageState
+    readonly property VideoPlayerControlsState controls: pageState.controls
     property string thumbnailUrl
 
     readonly property bool failed: pageState.errorMessage !== ""
-    readonly property bool compact: pageState.isPictureInPicture
-    readonly property bool detached: pageState.isVideoFullscreen || pageState.isPictureInPicture
+    readonly property bool compact: controls.isPictureInPicture
+    readonly property bool detached: controls.isVideoFullscreen || controls.isPictureInPicture
 
     objectName: "videoSurface"
     color: "black"
     clip: true
 
     Binding {
-        target: surface.pageState
+        target: surface.controls
         property: "videoView"
         value: layers
     }
@@ -56,11 +56,11 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.delay: 500
             contentItem: MaterialIcon {
-                text: "\uf1cf"
+                text: Icons.closeFullscreen
                 size: 22
                 color: "white"
             }
-            onClicked: surface.pageState.togglePictureInPicture()
+            onClicked: surface.controls.togglePictureInPicture()
         }
     }
 
@@ -73,7 +73,7 @@ Rectangle {
         parent: surface.detached ? windowCover : surface
         anchors.fill: parent
         Keys.onPressed: event => {
-            event.accepted = surface.pageState.handleVideoKey(event.key);
+            event.accepted = surface.controls.handleVideoKey(event.key);
         }
 
         Item {
@@ -88,13 +88,13 @@ Rectangle {
                 player: surface.pageState.player
             }
             HoverHandler {
-                onPointChanged: controls.reveal()
+                onPointChanged: videoControls.reveal()
             }
             VideoControls {
-                id: controls
+                id: videoControls
 
                 anchors.fill: parent
-                pageState: surface.pageState
+                controls: surface.controls
             }
         }
 
@@ -142,7 +142,7 @@ Rectangle {
             anchors.bottomMargin: surface.compact ? 0 : 64
             visible: !surface.pageState.isLoading && !surface.failed
             hoverEnabled: true
-            onPositionChanged: controls.reveal()
+            onPositionChanged: videoControls.reveal()
             // A click counts once it is sure not to be the first half of a double click,
             // which does nothing.
             onClicked: singleClick.restart()
@@ -153,7 +153,7 @@ Rectangle {
 
                 // Qt 6.4's linter sees Qt.styleHints as a plain QObject.
                 interval: Qt.styleHints.mouseDoubleClickInterval // qmllint disable type
-                onTriggered: surface.pageState.videoClicked()
+                onTriggered: surface.controls.videoClicked()
             }
         }
 
@@ -163,7 +163,7 @@ Rectangle {
             width: 72
             height: 72
             radius: 36
-            visible: surface.pageState.tapFeedbackIcon !== ""
+            visible: surface.controls.tapFeedbackIcon !== ""
             color: Qt.rgba(0, 0, 0, 0.54)
 
             MaterialIcon {
@@ -171,63 +171,31 @@ Rectangle {
                 size: 42
                 color: "white"
                 text: ({
-                        play: "\ue037",
-                        pause: "\ue034",
-                        replay10: "\ue059",
-                        forward10: "\ue056",
-                        volumeUp: "\ue050",
-                        volumeDown: "\ue04d",
-                        volumeOff: "\ue04f"
-                    })[surface.pageState.tapFeedbackIcon] ?? ""
+                        play: Icons.playArrow,
+                        pause: Icons.pause,
+                        replay10: Icons.replay10,
+                        forward10: Icons.forward10,
+                        volumeUp: Icons.volumeUp,
+                        volumeDown: Icons.volumeDown,
+                        volumeOff: Icons.volumeOff
+                    })[surface.controls.tapFeedbackIcon] ?? ""
             }
         }
 
-        ColumnLayout {
+        StatusPanel {
             objectName: "failurePanel"
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 520)
             visible: surface.failed
             spacing: 14
-
-            MaterialIcon {
-                Layout.alignment: Qt.AlignHCenter
-                text: "\ue000"
-                size: 42
-                color: MireloApp.theme.error
-            }
-            Text {
-                Layout.fillWidth: true
-                text: surface.pageState.errorMessage
-                color: "white"
-                font.pixelSize: 15
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-            }
-            Button {
-                objectName: "retryButton"
-                Layout.alignment: Qt.AlignHCenter
-                highlighted: true
-                text: "Réessayer"
-                leftPadding: 20
-                rightPadding: 20
-                contentItem: Row {
-                    spacing: 8
-
-                    MaterialIcon {
-                        text: "\ue5d5"
-                        size: 18
-                        color: MireloApp.theme.onPrimary
-                    }
-                    Text {
-                        text: "Réessayer"
-                        color: MireloApp.theme.onPrimary
-                        font.pixelSize: 14
-                        font.weight: Font.Medium
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                }
-                onClicked: surface.pageState.retry()
-            }
+            icon: Icons.error
+            iconSize: 42
+            iconColor: MireloApp.theme.error
+            message: surface.pageState.errorMessage
+            messageColor: "white"
+            actionText: "Réessayer"
+            actionFilled: true
+            onActionTriggered: surface.pageState.retry()
         }
     }
 }

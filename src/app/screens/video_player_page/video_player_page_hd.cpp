@@ -235,7 +235,7 @@ QCoro::Task<> VideoPlayerPageState::_prepareAndSwitchWindowsHd(int generation, i
         _player->open(MediaOpenRequest{session.videoUrl, {}, switchAt, true});
         _player->addExternalAudioTrack(
             session.audioUrl, QStringLiteral("YouTube audio %1").arg(stream.audioFormatId));
-        _player->setRate(_playbackRate);
+        _player->setRate(_controls->playbackRate());
         _player->play();
         const int reached = co_await _waitForWindowsExpectedHeight(*stream.height);
         if (!self) {
@@ -392,7 +392,7 @@ QCoro::Task<> VideoPlayerPageState::_loadWindowsWithoutPublicWatchPage(
     _player->open(MediaOpenRequest{session.videoUrl, {}, resume, true});
     _player->addExternalAudioTrack(session.audioUrl,
                                    QStringLiteral("YouTube audio %1").arg(stream.audioFormatId));
-    _player->setRate(_playbackRate);
+    _player->setRate(_controls->playbackRate());
     _player->play();
     const int reached = co_await _waitForWindowsExpectedHeight(*stream.height);
     if (!current()) {

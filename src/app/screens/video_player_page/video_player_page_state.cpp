@@ -43,7 +43,20 @@ VideoPlayerPageState::VideoPlayerPageState(VideoItem video, AppServiceSet servic
       _progressive(std::make_shared<WindowsEmbeddedProgressiveService>(*_services.mediaCache)),
       // Made with the page so that its video view is bound to it from the first frame.
       _player(std::make_unique<MediaPlayer>(_services.player)),
-      _targetHeight(_services.settings->defaultResolution()) {}
+      _targetHeight(_services.settings->defaultResolution()),
+      _controls(std::make_unique<VideoPlayerControlsState>(_player.get(),
+                                                           _services.player.commandWait, this)),
+      _details(std::make_unique<VideoPlayerDetailsState>(_video, *_youtube, _services, this)) {
+    connect(_controls.get(), &VideoPlayerControlsState::seeked, this,
+            [this](std::chrono::milliseconds position) {
+                _setPosition(position);
+                _lastSavedPosition = position;
+            });
+    connect(_controls.get(), &VideoPlayerControlsState::restarted, this,
+            &VideoPlayerPageState::_onRestarted);
+    connect(this, &VideoPlayerPageState::loadFinished, _details.get(),
+            &VideoPlayerDetailsState::loadChannelDetails);
+}
 
 VideoPlayerPageState::~VideoPlayerPageState() {
     _end();
@@ -75,10 +88,10 @@ void VideoPlayerPageState::start() {
     _started = true;
     connect(_player.get(), &MediaPlayer::positionChanged, this,
             &VideoPlayerPageState::_onPositionChanged);
-    _startControls();
+    _controls->start();
     BackgroundPlaybackService::instance().attachPlayer();
     _services.interests->ensureLoaded();
-    _startDetails();
+    _details->start();
     _loadSponsorSegments();
     [](QPointer<VideoPlayerPageState> self) -> QCoro::Task<> {
         co_await self->_loadVideo();
@@ -94,7 +107,7 @@ void VideoPlayerPageState::_end() {
     }
     _ended = true;
     disconnect(_player.get(), nullptr, this, nullptr);
-    _endControls();
+    _controls->end();
     if (!_isRestoringPosition && _position >= minimumStoredResume) {
         _savePosition(_position);
     }
@@ -197,7 +210,7 @@ QCoro::Task<> VideoPlayerPageState::_loadVideoInternal(
         }
         _setRestoringPosition(false);
 
-        _player->setRate(_playbackRate);
+        _player->setRate(_controls->playbackRate());
         forcePlay ? _player->play() : _player->pause();
         _services.library->addToHistory(_video, !_historyRecorded);
         _historyRecorded = true;
@@ -307,12 +320,7 @@ void VideoPlayerPageState::_onPositionChanged(std::chrono::milliseconds position
     }
 }
 
-QCoro::Task<> VideoPlayerPageState::_restartVideo() {
-    QPointer<VideoPlayerPageState> self(this);
-    co_await _player->seek(0ms);
-    if (!self) {
-        co_return;
-    }
+void VideoPlayerPageState::_onRestarted() {
     _setPosition(0ms);
     _lastSavedPosition = 0ms;
     _services.library->clearPlaybackPosition(_video.id);
@@ -400,6 +408,7 @@ QVariantList VideoPlayerPageState::qualityChoices() const {
 }
 
 void VideoPlayerPageState::_setLoading(bool loading) {
+    _controls->setLoadState(loading, !_errorMessage.isEmpty());
     if (_isLoading != loading) {
         _isLoading = loading;
         emit isLoadingChanged();
@@ -414,6 +423,7 @@ void VideoPlayerPageState::_setRestoringPosition(bool restoring) {
 }
 
 void VideoPlayerPageState::_setErrorMessage(const QString& message) {
+    _controls->setLoadState(_isLoading, !message.isEmpty());
     if (_errorMessage != message) {
         _errorMessage = message;
         emit errorMessageChanged();

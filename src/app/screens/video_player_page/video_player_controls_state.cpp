@@ -1,7 +1,8 @@
-#include "video_player_page_state.h"
+#include "video_player_controls_state.h"
 
 #include "core/first_event_wait.h"
 #include "core/log.h"
+#include "core/text_forms.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -35,24 +36,31 @@ QCoro::Task<> applyAndConfirm(MediaPlayer* player, void (MediaPlayer::*reported)
 
 } // namespace
 
-void VideoPlayerPageState::_startControls() {
+VideoPlayerControlsState::VideoPlayerControlsState(MediaPlayer* player,
+                                                   std::chrono::milliseconds commandWait,
+                                                   QObject* parent)
+    : QObject(parent), _player(player), _commandWait(commandWait) {}
+
+void VideoPlayerControlsState::start() {
     _tapFeedbackTimer.setSingleShot(true);
     _tapFeedbackTimer.setInterval(tapFeedbackShown);
     connect(&_tapFeedbackTimer, &QTimer::timeout, this, [this] {
         _tapFeedbackIcon.clear();
         emit tapFeedbackIconChanged();
     });
-    connect(_player.get(), &MediaPlayer::stateChanged, this, [this] {
+    connect(_player, &MediaPlayer::stateChanged, this, [this] {
         _screenAwake.setInhibited(_player->isPlaying());
         emit keepsDisplayAwakeChanged();
     });
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QGuiApplication::applicationStateChanged, this,
-                &VideoPlayerPageState::_onApplicationStateChanged);
+                &VideoPlayerControlsState::_onApplicationStateChanged);
     }
 }
 
-void VideoPlayerPageState::_endControls() {
+void VideoPlayerControlsState::end() {
+    _ended = true;
+    disconnect(_player, nullptr, this, nullptr);
     _tapFeedbackTimer.stop();
     if (_isPictureInPicture) {
         _windowManager().setAlwaysOnTop(false);
@@ -65,7 +73,7 @@ void VideoPlayerPageState::_endControls() {
 
 // In the background the video pauses, and stays paused on return: the user may have left it
 // on purpose.
-void VideoPlayerPageState::_onApplicationStateChanged(Qt::ApplicationState state) {
+void VideoPlayerControlsState::_onApplicationStateChanged(Qt::ApplicationState state) {
     if (_ended) {
         return;
     }
@@ -74,32 +82,40 @@ void VideoPlayerPageState::_onApplicationStateChanged(Qt::ApplicationState state
     }
 }
 
-WindowManager VideoPlayerPageState::_windowManager() {
+WindowManager VideoPlayerControlsState::_windowManager() {
     if (_videoView && _videoView->window()) {
         _window = _videoView->window();
     }
     return WindowManager(_window);
 }
 
-void VideoPlayerPageState::setVideoView(QQuickItem* view) {
+void VideoPlayerControlsState::setLoadState(bool loading, bool failed) {
+    _failed = failed;
+    if (_isLoading != loading) {
+        _isLoading = loading;
+        emit isLoadingChanged();
+    }
+}
+
+void VideoPlayerControlsState::setVideoView(QQuickItem* view) {
     if (_videoView != view) {
         _videoView = view;
         emit videoViewChanged();
     }
 }
 
-void VideoPlayerPageState::seekTo(qint64 positionMs) {
-    _player->seek(std::chrono::milliseconds(std::max<qint64>(positionMs, 0)));
+QString VideoPlayerControlsState::formatDuration(qint64 durationMs) const {
+    return durationText(std::chrono::milliseconds(durationMs));
 }
 
-void VideoPlayerPageState::videoClicked() {
+void VideoPlayerControlsState::videoClicked() {
     if (_videoView) {
         _videoView->forceActiveFocus(Qt::MouseFocusReason);
     }
     _togglePlayPause();
 }
 
-bool VideoPlayerPageState::handleVideoKey(int key) {
+bool VideoPlayerControlsState::handleVideoKey(int key) {
     if (!_isVideoFullscreen) {
         // Outside full screen the video controls keep only their own two keys.
         switch (key) {
@@ -118,16 +134,16 @@ bool VideoPlayerPageState::handleVideoKey(int key) {
         _togglePlayPause();
         return true;
     case Qt::Key_Left:
-        _fullscreenSeek(-10);
+        fullscreenSeek(-10);
         return true;
     case Qt::Key_Right:
-        _fullscreenSeek(10);
+        fullscreenSeek(10);
         return true;
     case Qt::Key_Up:
-        _adjustVolume(5);
+        adjustVolume(5);
         return true;
     case Qt::Key_Down:
-        _adjustVolume(-5);
+        adjustVolume(-5);
         return true;
     case Qt::Key_F:
         _toggleFullscreenFromKeyboard();
@@ -140,8 +156,8 @@ bool VideoPlayerPageState::handleVideoKey(int key) {
     }
 }
 
-void VideoPlayerPageState::_togglePlayPause() {
-    if (_isLoading || !_errorMessage.isEmpty()) {
+void VideoPlayerControlsState::_togglePlayPause() {
+    if (_isLoading || _failed) {
         return;
     }
     if (_player->isPlaying()) {
@@ -153,8 +169,8 @@ void VideoPlayerPageState::_togglePlayPause() {
     }
 }
 
-QCoro::Task<> VideoPlayerPageState::_seekRelative(int seconds) {
-    QPointer<VideoPlayerPageState> self(this);
+QCoro::Task<> VideoPlayerControlsState::_seekRelative(int seconds) {
+    QPointer<VideoPlayerControlsState> self(this);
     std::chrono::milliseconds target = _player->position() + std::chrono::seconds(seconds);
     target = std::max(target, 0ms);
     const std::chrono::milliseconds duration = _player->duration();
@@ -165,12 +181,20 @@ QCoro::Task<> VideoPlayerPageState::_seekRelative(int seconds) {
     if (!self || _ended) {
         co_return;
     }
-    _setPosition(target);
-    _lastSavedPosition = target;
+    emit seeked(target);
 }
 
-QCoro::Task<> VideoPlayerPageState::_fullscreenSeek(int seconds) {
-    QPointer<VideoPlayerPageState> self(this);
+QCoro::Task<> VideoPlayerControlsState::_restartVideo() {
+    QPointer<VideoPlayerControlsState> self(this);
+    co_await _player->seek(0ms);
+    if (!self) {
+        co_return;
+    }
+    emit restarted();
+}
+
+QCoro::Task<> VideoPlayerControlsState::_fullscreenSeek(int seconds) {
+    QPointer<VideoPlayerControlsState> self(this);
     co_await _seekRelative(seconds);
     if (!self || _ended) {
         co_return;
@@ -181,11 +205,11 @@ QCoro::Task<> VideoPlayerPageState::_fullscreenSeek(int seconds) {
                   .arg(seconds));
 }
 
-QCoro::Task<> VideoPlayerPageState::_adjustVolume(double delta) {
-    QPointer<VideoPlayerPageState> self(this);
+QCoro::Task<> VideoPlayerControlsState::_adjustVolume(double delta) {
+    QPointer<VideoPlayerControlsState> self(this);
     const double volume = std::clamp(_player->volume() + delta, 0.0, 100.0);
-    co_await applyAndConfirm(_player.get(), &MediaPlayer::volumeChanged, &MediaPlayer::setVolume,
-                             _player->volume(), volume, _services.player.commandWait);
+    co_await applyAndConfirm(_player, &MediaPlayer::volumeChanged, &MediaPlayer::setVolume,
+                             _player->volume(), volume, _commandWait);
     if (!self || _ended) {
         co_return;
     }
@@ -196,14 +220,14 @@ QCoro::Task<> VideoPlayerPageState::_adjustVolume(double delta) {
 }
 
 // The engine cannot play at zero speed, and the page offers nothing beyond its slider.
-QCoro::Task<> VideoPlayerPageState::_setPlaybackRate(double wanted) {
+QCoro::Task<> VideoPlayerControlsState::_setPlaybackRate(double wanted) {
     if (!std::isfinite(wanted)) {
         co_return;
     }
     const double rate = std::clamp(wanted, slowestRate, fastestRate);
-    QPointer<VideoPlayerPageState> self(this);
-    co_await applyAndConfirm(_player.get(), &MediaPlayer::rateChanged, &MediaPlayer::setRate,
-                             _player->rate(), rate, _services.player.commandWait);
+    QPointer<VideoPlayerControlsState> self(this);
+    co_await applyAndConfirm(_player, &MediaPlayer::rateChanged, &MediaPlayer::setRate,
+                             _player->rate(), rate, _commandWait);
     if (!self || _ended) {
         co_return;
     }
@@ -213,11 +237,11 @@ QCoro::Task<> VideoPlayerPageState::_setPlaybackRate(double wanted) {
     }
 }
 
-QCoro::Task<> VideoPlayerPageState::_adjustPlaybackRate(double delta) {
+QCoro::Task<> VideoPlayerControlsState::_adjustPlaybackRate(double delta) {
     return _setPlaybackRate(_roundRate(_playbackRate + delta));
 }
 
-void VideoPlayerPageState::dragPlaybackRate(double rate) {
+void VideoPlayerControlsState::dragPlaybackRate(double rate) {
     const double rounded = _roundRate(rate);
     if (_playbackRate != rounded) {
         _playbackRate = rounded;
@@ -226,14 +250,14 @@ void VideoPlayerPageState::dragPlaybackRate(double rate) {
     _player->setRate(rounded);
 }
 
-double VideoPlayerPageState::_roundRate(double rate) {
+double VideoPlayerControlsState::_roundRate(double rate) {
     if (!std::isfinite(rate)) {
         return 1.0;
     }
     return std::clamp(std::round(rate * 20) / 20, slowestRate, fastestRate);
 }
 
-void VideoPlayerPageState::_showTapFeedback(const QString& icon) {
+void VideoPlayerControlsState::_showTapFeedback(const QString& icon) {
     _tapFeedbackTimer.stop();
     if (_ended) {
         return;
@@ -245,7 +269,7 @@ void VideoPlayerPageState::_showTapFeedback(const QString& icon) {
     _tapFeedbackTimer.start();
 }
 
-void VideoPlayerPageState::_toggleFullscreenFromKeyboard() {
+void VideoPlayerControlsState::_toggleFullscreenFromKeyboard() {
     if (_isVideoFullscreen) {
         _exitFullscreenFromKeyboard();
         return;
@@ -259,7 +283,7 @@ void VideoPlayerPageState::_toggleFullscreenFromKeyboard() {
     }
 }
 
-void VideoPlayerPageState::_exitFullscreenFromKeyboard() {
+void VideoPlayerControlsState::_exitFullscreenFromKeyboard() {
     if (!_isVideoFullscreen) {
         return;
     }
@@ -267,7 +291,7 @@ void VideoPlayerPageState::_exitFullscreenFromKeyboard() {
     _setVideoFullscreen(false);
 }
 
-void VideoPlayerPageState::_togglePictureInPicture() {
+void VideoPlayerControlsState::_togglePictureInPicture() {
     if (_isPictureInPicture) {
         _exitDesktopPip();
     } else {
@@ -275,7 +299,7 @@ void VideoPlayerPageState::_togglePictureInPicture() {
     }
 }
 
-void VideoPlayerPageState::_enterDesktopPip() {
+void VideoPlayerControlsState::_enterDesktopPip() {
     WindowManager window = _windowManager();
     if (window.hasWindow()) {
         _boundsBeforePip = window.bounds();
@@ -294,7 +318,7 @@ void VideoPlayerPageState::_enterDesktopPip() {
     window.moveToBottomRight(*WindowManager::screenUnderPointer());
 }
 
-void VideoPlayerPageState::_exitDesktopPip() {
+void VideoPlayerControlsState::_exitDesktopPip() {
     WindowManager window = _windowManager();
     window.setAlwaysOnTop(false);
     if (_boundsBeforePip) {
@@ -306,14 +330,14 @@ void VideoPlayerPageState::_exitDesktopPip() {
     _setPictureInPicture(false);
 }
 
-void VideoPlayerPageState::_setPictureInPicture(bool pictureInPicture) {
+void VideoPlayerControlsState::_setPictureInPicture(bool pictureInPicture) {
     if (_isPictureInPicture != pictureInPicture) {
         _isPictureInPicture = pictureInPicture;
         emit isPictureInPictureChanged();
     }
 }
 
-void VideoPlayerPageState::_setVideoFullscreen(bool fullscreen) {
+void VideoPlayerControlsState::_setVideoFullscreen(bool fullscreen) {
     if (_isVideoFullscreen != fullscreen) {
         _isVideoFullscreen = fullscreen;
         emit isVideoFullscreenChanged();

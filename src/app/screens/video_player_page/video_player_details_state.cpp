@@ -1,6 +1,6 @@
 // What the player page shows under the video: the channel and its statistics, the description,
 // the favourite button and the user's own rating and category for the video.
-#include "video_player_page_state.h"
+#include "video_player_details_state.h"
 
 #include "components/snack_message_service.h"
 #include "core/failure.h"
@@ -9,6 +9,7 @@
 #include "models/interest_categories.h"
 #include "services/recommendations/interest_profile_service.h"
 #include "services/store/library_service.h"
+#include "services/youtube/youtube_service.h"
 
 #include <algorithm>
 
@@ -42,32 +43,35 @@ std::optional<QString> categoryOverrideOf(const QString& choice) {
 
 } // namespace
 
-const QString VideoPlayerPageState::automaticCategoryChoice = QStringLiteral("__auto__");
+const QString VideoPlayerDetailsState::automaticCategoryChoice = QStringLiteral("__auto__");
 
-void VideoPlayerPageState::_startDetails() {
+VideoPlayerDetailsState::VideoPlayerDetailsState(const VideoItem& video, YoutubeService& youtube,
+                                                 const AppServiceSet& services, QObject* parent)
+    : QObject(parent), _video(video), _youtube(youtube), _library(services.library),
+      _interests(services.interests), _snacks(services.snacks) {}
+
+void VideoPlayerDetailsState::start() {
     _displayedVideo = _video;
-    connect(_services.library, &LibraryService::favoritesChanged, this,
-            &VideoPlayerPageState::isFavoriteChanged);
-    connect(_services.interests, &InterestProfileService::revisionChanged, this,
-            &VideoPlayerPageState::feedbackChanged);
-    connect(this, &VideoPlayerPageState::loadFinished, this,
-            &VideoPlayerPageState::_loadInlineChannelDetails);
+    connect(_library, &LibraryService::favoritesChanged, this,
+            &VideoPlayerDetailsState::isFavoriteChanged);
+    connect(_interests, &InterestProfileService::revisionChanged, this,
+            &VideoPlayerDetailsState::feedbackChanged);
     emit channelDetailsChanged();
     emit feedbackChanged();
 }
 
-QCoro::Task<> VideoPlayerPageState::_loadInlineChannelDetails() {
-    QPointer<VideoPlayerPageState> self(this);
+QCoro::Task<> VideoPlayerDetailsState::_loadInlineChannelDetails() {
+    QPointer<VideoPlayerDetailsState> self(this);
     try {
         QString channelId = trimmedChannelId(_video);
         if (channelId.isEmpty()) {
-            const SubscriptionChannel channel = co_await _youtube->getChannelForVideo(_video.id);
+            const SubscriptionChannel channel = co_await _youtube.getChannelForVideo(_video.id);
             if (!self) {
                 co_return;
             }
             channelId = channel.channelId;
         }
-        const ChannelDetails details = co_await _youtube->getPublicChannelDetails(channelId);
+        const ChannelDetails details = co_await _youtube.getPublicChannelDetails(channelId);
         if (!self) {
             co_return;
         }
@@ -85,20 +89,20 @@ QCoro::Task<> VideoPlayerPageState::_loadInlineChannelDetails() {
     emit channelDetailsChanged();
 }
 
-QCoro::Task<> VideoPlayerPageState::_openCurrentChannel() {
+QCoro::Task<> VideoPlayerDetailsState::_openCurrentChannel() {
     if (_isOpeningChannel) {
         co_return;
     }
-    QPointer<VideoPlayerPageState> self(this);
+    QPointer<VideoPlayerDetailsState> self(this);
     _setOpeningChannel(true);
     std::optional<SubscriptionChannel> channel;
     QString failure;
     try {
         const QString channelId = trimmedChannelId(_video);
         if (channelId.isEmpty()) {
-            channel = co_await _youtube->getChannelForVideo(_video.id);
+            channel = co_await _youtube.getChannelForVideo(_video.id);
         } else {
-            channel = co_await _youtube->getChannel(channelId);
+            channel = co_await _youtube.getChannel(channelId);
         }
     } catch (const std::exception& error) {
         failure = describeError(error);
@@ -119,24 +123,24 @@ QCoro::Task<> VideoPlayerPageState::_openCurrentChannel() {
          {QStringLiteral("thumbnailUrl"), channel->thumbnailUrl}});
 }
 
-void VideoPlayerPageState::channelScreenClosed() {
+void VideoPlayerDetailsState::channelScreenClosed() {
     _setOpeningChannel(false);
 }
 
-void VideoPlayerPageState::_setOpeningChannel(bool opening) {
+void VideoPlayerDetailsState::_setOpeningChannel(bool opening) {
     if (_isOpeningChannel != opening) {
         _isOpeningChannel = opening;
         emit isOpeningChannelChanged();
     }
 }
 
-bool VideoPlayerPageState::isFavorite() const {
-    return _services.library->isFavorite(_video.id);
+bool VideoPlayerDetailsState::isFavorite() const {
+    return _library->isFavorite(_video.id);
 }
 
-void VideoPlayerPageState::_toggleFavorite() {
+void VideoPlayerDetailsState::_toggleFavorite() {
     try {
-        const bool added = _services.library->toggleFavorite(_video);
+        const bool added = _library->toggleFavorite(_video);
         _showSnack(added ? QStringLiteral("Ajouté aux favoris")
                          : QStringLiteral("Retiré des favoris"),
                    1s);
@@ -145,16 +149,16 @@ void VideoPlayerPageState::_toggleFavorite() {
     }
 }
 
-int VideoPlayerPageState::rating() const {
-    return _services.interests->ratingFor(_video, category());
+int VideoPlayerDetailsState::rating() const {
+    return _interests->ratingFor(_video, category());
 }
 
-QString VideoPlayerPageState::category() const {
-    return _services.interests->classifyVideo(_video);
+QString VideoPlayerDetailsState::category() const {
+    return _interests->classifyVideo(_video);
 }
 
-QString VideoPlayerPageState::categoryOrigin() const {
-    const InterestProfileService& interests = *_services.interests;
+QString VideoPlayerDetailsState::categoryOrigin() const {
+    const InterestProfileService& interests = *_interests;
     if (interests.videoCategoryOverride(_video)) {
         return QStringLiteral("Catégorie choisie pour cette vidéo");
     }
@@ -167,19 +171,19 @@ QString VideoPlayerPageState::categoryOrigin() const {
     return QStringLiteral("Détection automatique");
 }
 
-void VideoPlayerPageState::_rateCurrentVideo(int stars) {
+void VideoPlayerDetailsState::_rateCurrentVideo(int stars) {
     const int rating = std::clamp(stars, 1, 5);
     try {
-        _services.interests->ensureLoaded();
+        _interests->ensureLoaded();
         const QString target = category();
-        _services.interests->rateVideo(_video, rating, target);
+        _interests->rateVideo(_video, rating, target);
         _showSnack(QStringLiteral("%1★ enregistré dans %2.").arg(rating).arg(target), 2s);
     } catch (const std::exception& error) {
         _reportActionFailure(error);
     }
 }
 
-QVariantList VideoPlayerPageState::categoryChoices() {
+QVariantList VideoPlayerDetailsState::categoryChoices() {
     QVariantList choices{QVariantMap{{QStringLiteral("key"), automaticCategoryChoice},
                                      {QStringLiteral("label"), QStringLiteral("Automatique")}}};
     for (const QString& category : InterestCategories::assignable()) {
@@ -189,8 +193,8 @@ QVariantList VideoPlayerPageState::categoryChoices() {
     return choices;
 }
 
-void VideoPlayerPageState::_showCategoryEditor() {
-    InterestProfileService& interests = *_services.interests;
+void VideoPlayerDetailsState::_showCategoryEditor() {
+    InterestProfileService& interests = *_interests;
     interests.ensureLoaded();
     emit categoryEditorReady(
         interests.classifyVideoAutomatically(_video),
@@ -198,9 +202,9 @@ void VideoPlayerPageState::_showCategoryEditor() {
         interests.channelCategoryOverride(_video).value_or(automaticCategoryChoice));
 }
 
-void VideoPlayerPageState::_applyCategoryChoices(const QString& videoChoice,
-                                                 const QString& channelChoice) {
-    InterestProfileService& interests = *_services.interests;
+void VideoPlayerDetailsState::_applyCategoryChoices(const QString& videoChoice,
+                                                    const QString& channelChoice) {
+    InterestProfileService& interests = *_interests;
     try {
         // The channel first: the video's own choice then decides where its feedback lands.
         interests.setChannelCategoryOverride(_video, categoryOverrideOf(channelChoice));
@@ -213,15 +217,19 @@ void VideoPlayerPageState::_applyCategoryChoices(const QString& videoChoice,
 
 // The profile and the library publish a change before writing it: a failed write leaves the
 // change on screen for this session, and the user learns that it was not kept.
-void VideoPlayerPageState::_reportActionFailure(const std::exception& error) {
+void VideoPlayerDetailsState::_reportActionFailure(const std::exception& error) {
     _showSnack(describeError(error), SnackMessageService::standardDuration);
 }
 
-QString VideoPlayerPageState::channelThumbnailUrl() const {
+void VideoPlayerDetailsState::_showSnack(const QString& text, std::chrono::milliseconds duration) {
+    _snacks->show(text, duration);
+}
+
+QString VideoPlayerDetailsState::channelThumbnailUrl() const {
     return _channelDetails ? _channelDetails->thumbnailUrl.trimmed() : QString();
 }
 
-QVariantList VideoPlayerPageState::channelStatistics() const {
+QVariantList VideoPlayerDetailsState::channelStatistics() const {
     const std::optional<qint64>& likes = _displayedVideo.likeCount;
     if (_isLoadingChannelDetails || (!_channelDetails && !likes)) {
         return {};
@@ -265,11 +273,11 @@ QVariantList VideoPlayerPageState::channelStatistics() const {
     return chips;
 }
 
-QString VideoPlayerPageState::descriptionText() const {
+QString VideoPlayerDetailsState::descriptionText() const {
     return _displayedVideo.description.trimmed();
 }
 
-QString VideoPlayerPageState::descriptionStatistics() const {
+QString VideoPlayerDetailsState::descriptionStatistics() const {
     const VideoItem& video = _displayedVideo;
     QStringList parts;
     if (video.viewCount) {
@@ -287,20 +295,20 @@ QString VideoPlayerPageState::descriptionStatistics() const {
     return parts.join(QStringLiteral(" • "));
 }
 
-bool VideoPlayerPageState::descriptionExpandable() const {
+bool VideoPlayerDetailsState::descriptionExpandable() const {
     return descriptionText().size() > descriptionPreviewLength;
 }
 
-void VideoPlayerPageState::toggleDescription() {
+void VideoPlayerDetailsState::toggleDescription() {
     _descriptionExpanded = !_descriptionExpanded;
     emit descriptionExpandedChanged();
 }
 
-QString VideoPlayerPageState::_formatCompactNumber(qint64 n) {
+QString VideoPlayerDetailsState::_formatCompactNumber(qint64 n) {
     return compactCount(n);
 }
 
-QString VideoPlayerPageState::_formatCompactDate(const QDateTime& date) {
+QString VideoPlayerDetailsState::_formatCompactDate(const QDateTime& date) {
     return shortDateText(date);
 }
 
