@@ -122,3 +122,34 @@ TEST(MireloCli, FormatsPrintsTheHdResultAndProgressiveServesUntilInterrupted) {
     EXPECT_EQ(cli.exitCode(), 0);
     EXPECT_TRUE(tools.childrenEnded());
 }
+
+TEST(MireloCli, RefusesAnswersNestedTooDeeplyWithoutCrashing) {
+    FakeToolFolder tools(QStringLiteral("assets/windows_hd"));
+    tools.write("deno", "#!/bin/sh\n");
+    constexpr int depth = 100000;
+    const QByteArray nested = QByteArray(depth, '[') + QByteArray(depth, ']');
+    const QString deep =
+        tools.write("deep.json", R"({"id":"x","title":"t","deep":)" + nested + "}\n");
+    const QString deepFormat = tools.write(
+        "deep-format.json", R"({"formats":[{"format_id":"137","deep":)" + nested + "}]}\n");
+    tools.script(Json::array({
+        {{"match", "player_client=web_embedded"}, {"stdoutFile", stdString(deepFormat)}},
+        {{"stdoutFile", stdString(deep)}},
+    }));
+
+    const struct {
+        QStringList arguments;
+        QString usualMessage;
+    } cases[] = {
+        {{"catalogue", "UC1"}, "Aucune vidéo."},
+        {{"search-fallback", "chats"}, "Aucune vidéo."},
+        {{"channel-meta", "UC1"}, "Aucune information sur cette chaîne."},
+        {{"formats", "abc"}, "Aucune paire vidéo et audio HD pour cette vidéo."},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli(tools, c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.outputLines.isEmpty());
+        EXPECT_TRUE(run.errors.contains(c.usualMessage)) << run.errors.toStdString();
+    }
+}

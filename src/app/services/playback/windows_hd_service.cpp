@@ -108,29 +108,28 @@ WindowsHdService::getEmbeddedHdStream(QString originalLanguageHint, QString pref
     if (text.isEmpty()) {
         co_return std::nullopt;
     }
-    Json info;
-    try {
-        info = Json::parse(text.toStdString());
-    } catch (const Json::exception& error) {
-        Log::line(QStringLiteral("[HD-WINDOWS][17.14] JSON web_embedded invalide: %1")
-                      .arg(QString::fromUtf8(error.what())));
+    QString error;
+    std::optional<Json> info = parseJsonUtf8(text.toUtf8(), &error);
+    if (!info) {
+        Log::line(QStringLiteral("[HD-WINDOWS][17.14] JSON web_embedded invalide: %1").arg(error));
         co_return std::nullopt;
     }
-    co_return _resultFromInfo(info, originalLanguageHint, preferredAudioLanguage, targetHeight,
-                              tools, watchUrl);
+    co_return _resultFromInfo(std::move(*info), originalLanguageHint, preferredAudioLanguage,
+                              targetHeight, tools, watchUrl);
 }
 
 std::optional<OrderedJson>
-WindowsHdService::_resultFromInfo(const Json& info, const QString& originalLanguageHint,
+WindowsHdService::_resultFromInfo(Json info, const QString& originalLanguageHint,
                                   const QString& preferredAudioLanguage, int targetHeight,
                                   const ToolLocator::Pair& tools, const QString& watchUrl) {
     if (!info.is_object() || !member(info, "formats").is_array()) {
         return std::nullopt;
     }
+    // Moved out of the answer, never copied: yt-dlp's answer is large.
     Json formats = Json::array();
-    for (const Json& format : member(info, "formats")) {
+    for (Json& format : info["formats"]) {
         if (format.is_object()) {
-            formats.push_back(format);
+            formats.push_back(std::move(format));
         }
     }
     const QList<int> heights = hd::availableHeights(formats);

@@ -36,7 +36,7 @@ public:
     static QStringList _extractionArguments(const QString& denoPath, const QString& watchUrl);
     // The result map for yt-dlp's answer `info`, or nothing without a pair.
     static std::optional<OrderedJson>
-    _resultFromInfo(const Json& info, const QString& originalLanguageHint,
+    _resultFromInfo(Json info, const QString& originalLanguageHint,
                     const QString& preferredAudioLanguage, int targetHeight,
                     const ToolLocator::Pair& tools, const QString& watchUrl);
     static QString _compactError(const QString& text);

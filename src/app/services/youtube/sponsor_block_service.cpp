@@ -72,11 +72,11 @@ QCoro::Task<QList<SponsorSegment>> SponsorBlockService::_fetch(QString videoId) 
 
 QList<SponsorSegment> SponsorBlockService::parseSegments(const QByteArray& body,
                                                          const QString& videoId) {
-    const Json answer =
-        Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (!answer.is_array()) {
+    const std::optional<Json> parsed = parseJsonUtf8(body);
+    if (!parsed || !parsed->is_array()) {
         return {};
     }
+    const Json& answer = *parsed;
     const std::string id = stdString(videoId);
     const std::string digest = stdString(digestOf(videoId));
     const Json* entry = nullptr;

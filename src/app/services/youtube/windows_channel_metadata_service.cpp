@@ -95,7 +95,7 @@ WindowsChannelMetadataService::_load(QString channelId, QString ytDlp, Endpoints
                 QStringLiteral("[CHANNEL-YTDLP][18.5.2] /about ignoré: %1").arg(failure.message()));
         }
     }
-    const std::optional<Json> merged = _mergeMaps(videosInfo, aboutInfo);
+    const std::optional<Json> merged = _mergeMaps(std::move(videosInfo), std::move(aboutInfo));
     if (!merged) {
         co_return std::nullopt;
     }
@@ -124,7 +124,7 @@ WindowsChannelMetadataService::_extract(QString ytDlp, QString address,
         co_return std::nullopt;
     }
     text.remove(0, std::max<qsizetype>(text.indexOf(QLatin1Char('{')), 0));
-    const std::optional<Json> info = parseJson(text);
+    std::optional<Json> info = parseJson(text);
     if (!info) {
         throw Failure(FailureKind::other,
                       QStringLiteral("Réponse de yt-dlp illisible : ce n'est pas du JSON"));
@@ -135,17 +135,17 @@ WindowsChannelMetadataService::_extract(QString ytDlp, QString address,
     co_return info;
 }
 
-std::optional<Json>
-WindowsChannelMetadataService::_mergeMaps(const std::optional<Json>& videosInfo,
-                                          const std::optional<Json>& aboutInfo) {
+std::optional<Json> WindowsChannelMetadataService::_mergeMaps(std::optional<Json> videosInfo,
+                                                              std::optional<Json> aboutInfo) {
     if (!videosInfo && !aboutInfo) {
         return std::nullopt;
     }
-    Json merged = aboutInfo.value_or(Json::object());
+    // Members are moved, never copied: an answer may be large.
+    Json merged = aboutInfo ? std::move(*aboutInfo) : Json::object();
     if (videosInfo) {
-        for (const auto& [key, value] : videosInfo->items()) {
-            if (!value.is_null()) {
-                merged[key] = value;
+        for (auto&& member : videosInfo->items()) {
+            if (!member.value().is_null()) {
+                merged[member.key()] = std::move(member.value());
             }
         }
     }

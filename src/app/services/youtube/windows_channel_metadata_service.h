@@ -30,8 +30,8 @@ public:
     QCoro::Task<std::optional<ChannelDetails>> getDetails(QString channelId);
 
     // The about page's members overwritten by every non-null member of the videos tab.
-    static std::optional<Json> _mergeMaps(const std::optional<Json>& videosInfo,
-                                          const std::optional<Json>& aboutInfo);
+    static std::optional<Json> _mergeMaps(std::optional<Json> videosInfo,
+                                          std::optional<Json> aboutInfo);
     // White space collapsed, trimmed, cut after 350 characters with "…".
     static QString _compactError(const QString& text);
 
