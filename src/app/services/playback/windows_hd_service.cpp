@@ -104,12 +104,12 @@ WindowsHdService::getEmbeddedHdStream(QString originalLanguageHint, QString pref
                 .arg(detail.isEmpty() ? QStringLiteral("code %1").arg(output.exitCode) : detail));
         co_return std::nullopt;
     }
-    const QString text = output.standardOutput.trimmed();
+    const QByteArray text = output.standardOutput.trimmed();
     if (text.isEmpty()) {
         co_return std::nullopt;
     }
     QString error;
-    std::optional<Json> info = parseJsonUtf8(text.toUtf8(), &error);
+    std::optional<Json> info = parseJsonUtf8(text, &error);
     if (!info) {
         Log::line(QStringLiteral("[HD-WINDOWS][17.14] JSON web_embedded invalide: %1").arg(error));
         co_return std::nullopt;

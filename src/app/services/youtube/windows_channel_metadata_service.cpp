@@ -119,7 +119,7 @@ WindowsChannelMetadataService::_extract(QString ytDlp, QString address,
     if (output.exitCode != 0) {
         throw Failure(FailureKind::other, _compactError(output.standardError));
     }
-    QString text = output.standardOutput.trimmed();
+    QString text = QString::fromUtf8(output.standardOutput).trimmed();
     if (text.isEmpty()) {
         co_return std::nullopt;
     }

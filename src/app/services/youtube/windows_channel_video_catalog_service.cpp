@@ -144,8 +144,8 @@ QCoro::Task<QList<VideoItem>> WindowsChannelVideoCatalogService::searchVideos(QS
     }
     QList<VideoItem> videos;
     FlatEntryReader reader;
-    for (const QString& line : output.standardOutput.split(QLatin1Char('\n'))) {
-        const std::optional<Json> entry = reader.read(line.toUtf8());
+    for (const QByteArray& line : output.standardOutput.split('\n')) {
+        const std::optional<Json> entry = reader.read(line);
         if (!entry) {
             continue;
         }
