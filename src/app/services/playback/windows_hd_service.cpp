@@ -1,9 +1,9 @@
 #include "services/playback/windows_hd_service.h"
 
-#include "core/child_process_runner.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "services/playback/hd_format_choice.h"
+#include "services/youtube/yt_dlp_call.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -85,36 +85,36 @@ WindowsHdService::getEmbeddedHdStream(QString originalLanguageHint, QString pref
     const QString watchUrl = watchAddress(_endpoints, videoId);
     Log::line(
         QStringLiteral("[HD-WINDOWS][17.14] extraction web_embedded cible=%1").arg(targetHeight));
-    ChildOutput output;
+    // Named: a braced temporary in a co_await expression is destroyed twice by GCC 12.
+    YtDlpCall call{tools.ytDlp, _extractionArguments(tools.deno, watchUrl), _limits.extraction,
+                   stopWith};
+    YtDlpDocumentRun run;
     try {
-        output = co_await runToCompletion(tools.ytDlp, _extractionArguments(tools.deno, watchUrl),
-                                          _limits.extraction, stopWith);
+        run = co_await runYtDlpDocument(std::move(call));
     } catch (const Failure& failure) {
         if (failure.kind() == FailureKind::timeout) {
             throw;
         }
         Log::line(QStringLiteral("[HD-WINDOWS][17.14] web_embedded indisponible: %1")
-                      .arg(_compactError(failure.message())));
+                      .arg(compactErrorText(failure.message(), errorTextLimit)));
         co_return std::nullopt;
     }
-    if (output.exitCode != 0) {
-        const QString detail = _compactError(output.standardError);
+    if (run.exitCode != 0) {
+        const QString detail = compactErrorText(run.errorText, errorTextLimit);
         Log::line(
             QStringLiteral("[HD-WINDOWS][17.14] web_embedded indisponible: %1")
-                .arg(detail.isEmpty() ? QStringLiteral("code %1").arg(output.exitCode) : detail));
+                .arg(detail.isEmpty() ? QStringLiteral("code %1").arg(run.exitCode) : detail));
         co_return std::nullopt;
     }
-    const QByteArray text = output.standardOutput.trimmed();
-    if (text.isEmpty()) {
+    if (run.empty) {
         co_return std::nullopt;
     }
-    QString error;
-    std::optional<Json> info = parseJsonUtf8(text, &error);
-    if (!info) {
-        Log::line(QStringLiteral("[HD-WINDOWS][17.14] JSON web_embedded invalide: %1").arg(error));
+    if (!run.json) {
+        Log::line(QStringLiteral("[HD-WINDOWS][17.14] JSON web_embedded invalide: %1")
+                      .arg(run.jsonError));
         co_return std::nullopt;
     }
-    co_return _resultFromInfo(std::move(*info), originalLanguageHint, preferredAudioLanguage,
+    co_return _resultFromInfo(std::move(*run.json), originalLanguageHint, preferredAudioLanguage,
                               targetHeight, tools, watchUrl);
 }
 
@@ -220,14 +220,6 @@ WindowsHdService::_resultFromInfo(Json info, const QString& originalLanguageHint
                   .arg(videoClient.isEmpty() ? unknown : videoClient, pot(videoUrl),
                        audioClient.isEmpty() ? unknown : audioClient, pot(audioUrl)));
     return result;
-}
-
-QString WindowsHdService::_compactError(const QString& text) {
-    const QString compact = text.simplified();
-    if (compact.size() <= errorTextLimit) {
-        return compact;
-    }
-    return compact.first(errorTextLimit) + QStringLiteral("…");
 }
 
 } // namespace mirelo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/child_process_runner.h"
 #include "core/endpoints.h"
 #include "core/json.h"
 #include "core/tool_locator.h"
@@ -17,7 +18,7 @@ namespace mirelo {
 class WindowsHdService {
 public:
     struct Limits {
-        std::chrono::milliseconds extraction = std::chrono::seconds(45);
+        ChildRunLimits extraction{std::chrono::seconds(45)};
     };
 
     static constexpr qsizetype errorTextLimit = 500;
@@ -39,7 +40,6 @@ public:
     _resultFromInfo(Json info, const QString& originalLanguageHint,
                     const QString& preferredAudioLanguage, int targetHeight,
                     const ToolLocator::Pair& tools, const QString& watchUrl);
-    static QString _compactError(const QString& text);
 
 private:
     ToolLocator _tools;

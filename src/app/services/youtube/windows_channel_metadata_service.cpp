@@ -1,9 +1,9 @@
 #include "services/youtube/windows_channel_metadata_service.h"
 
-#include "core/child_process_runner.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/shared_result.h"
+#include "services/youtube/yt_dlp_call.h"
 #include "services/youtube/yt_dlp_json.h"
 #include "services/youtube/yt_dlp_options.h"
 
@@ -69,7 +69,7 @@ WindowsChannelMetadataService::getDetails(QString channelId) {
 
 QCoro::Task<std::optional<ChannelDetails>>
 WindowsChannelMetadataService::_load(QString channelId, QString ytDlp, Endpoints endpoints,
-                                     std::chrono::milliseconds limit) {
+                                     ChildRunLimits limits) {
     if (!QFileInfo(ytDlp).isFile()) {
         Log::line(QStringLiteral("[CHANNEL-YTDLP][18.5.2] yt-dlp introuvable: %1").arg(ytDlp));
         co_return std::nullopt;
@@ -77,7 +77,7 @@ WindowsChannelMetadataService::_load(QString channelId, QString ytDlp, Endpoints
     std::optional<Json> videosInfo;
     try {
         videosInfo = co_await _extract(
-            ytDlp, endpoints.youtubeChannelTab(channelId, QStringLiteral("videos")), limit);
+            ytDlp, endpoints.youtubeChannelTab(channelId, QStringLiteral("videos")), limits);
     } catch (const Failure& failure) {
         Log::line(
             QStringLiteral("[CHANNEL-YTDLP][18.5.2] /videos échoué: %1").arg(failure.message()));
@@ -89,7 +89,7 @@ WindowsChannelMetadataService::_load(QString channelId, QString ytDlp, Endpoints
     if (!videosTabSuffices) {
         try {
             aboutInfo = co_await _extract(
-                ytDlp, endpoints.youtubeChannelTab(channelId, QStringLiteral("about")), limit);
+                ytDlp, endpoints.youtubeChannelTab(channelId, QStringLiteral("about")), limits);
         } catch (const Failure& failure) {
             Log::line(
                 QStringLiteral("[CHANNEL-YTDLP][18.5.2] /about ignoré: %1").arg(failure.message()));
@@ -113,26 +113,24 @@ WindowsChannelMetadataService::_load(QString channelId, QString ytDlp, Endpoints
 }
 
 QCoro::Task<std::optional<Json>>
-WindowsChannelMetadataService::_extract(QString ytDlp, QString address,
-                                        std::chrono::milliseconds limit) {
-    const ChildOutput output = co_await runToCompletion(ytDlp, extractArguments(address), limit);
-    if (output.exitCode != 0) {
-        throw Failure(FailureKind::other, _compactError(output.standardError));
+WindowsChannelMetadataService::_extract(QString ytDlp, QString address, ChildRunLimits limits) {
+    // Named: a braced temporary in a co_await expression is destroyed twice by GCC 12.
+    YtDlpCall call{ytDlp, extractArguments(address), limits};
+    YtDlpDocumentRun run = co_await runYtDlpDocument(std::move(call), true);
+    if (run.exitCode != 0) {
+        throw Failure(FailureKind::other, compactErrorText(run.errorText, errorTextLimit));
     }
-    QString text = QString::fromUtf8(output.standardOutput).trimmed();
-    if (text.isEmpty()) {
+    if (run.empty) {
         co_return std::nullopt;
     }
-    text.remove(0, std::max<qsizetype>(text.indexOf(QLatin1Char('{')), 0));
-    std::optional<Json> info = parseJson(text);
-    if (!info) {
+    if (!run.json) {
         throw Failure(FailureKind::other,
                       QStringLiteral("Réponse de yt-dlp illisible : ce n'est pas du JSON"));
     }
-    if (!info->is_object()) {
+    if (!run.json->is_object()) {
         co_return std::nullopt;
     }
-    co_return info;
+    co_return std::move(run.json);
 }
 
 std::optional<Json> WindowsChannelMetadataService::_mergeMaps(std::optional<Json> videosInfo,
@@ -150,14 +148,6 @@ std::optional<Json> WindowsChannelMetadataService::_mergeMaps(std::optional<Json
         }
     }
     return merged;
-}
-
-QString WindowsChannelMetadataService::_compactError(const QString& text) {
-    const QString compact = text.simplified();
-    if (compact.size() <= errorTextLimit) {
-        return compact;
-    }
-    return compact.first(errorTextLimit) + QStringLiteral("…");
 }
 
 } // namespace mirelo
