@@ -58,6 +58,7 @@ QCoro::Task<QList<SponsorSegment>> SponsorBlockService::_fetch(QString videoId) 
         QUrl::StrictMode);
     request.headers = {{"Accept", "application/json"}, {"User-Agent", "Mirelo/1.0"}};
     request.timeLimit = _timeLimit;
+    request.maxBodyBytes = answerLimit;
     try {
         const HttpResponse response = co_await _http.send(std::move(request));
         if (!response.isSuccess()) {
