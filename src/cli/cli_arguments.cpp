@@ -1,5 +1,7 @@
 #include "cli_arguments.h"
 
+#include "core/failure.h"
+
 #include <iostream>
 
 namespace mirelo::cli {
@@ -24,7 +26,12 @@ bool takeFlag(QStringList& arguments, const QString& flag) {
 CommonArguments readCommon(QStringList& arguments, const QString& subjectName, bool joinWords) {
     CommonArguments common;
     if (const auto file = takeOption(arguments, QStringLiteral("--endpoints"))) {
-        common.endpoints = Endpoints::fromJsonFile(*file);
+        // A wrong or unreadable endpoints file is a wrong command line.
+        try {
+            common.endpoints = Endpoints::fromJsonFile(*file);
+        } catch (const Failure& failure) {
+            throw UsageError{failure.message()};
+        }
     }
     for (const QString& argument : std::as_const(arguments)) {
         if (argument.startsWith(QLatin1String("--"))) {

@@ -3,6 +3,7 @@
 #include "cli_arguments.h"
 
 #include "core/endpoints.h"
+#include "core/failure.h"
 #include "services/youtube/sponsor_block_service.h"
 #include "services/youtube/youtube_service.h"
 
@@ -13,6 +14,15 @@ namespace {
 
 void printLine(const OrderedJson& json) {
     printJsonLine(json.dump());
+}
+
+// Exit status of a command that printed `count` results.
+int foundOrNot(qsizetype count, const char* nothingFound) {
+    if (count == 0) {
+        std::cerr << nothingFound << '\n';
+        return exitNothingFound;
+    }
+    return exitFound;
 }
 
 YoutubeServiceOptions youtubeOptions(const Endpoints& endpoints) {
@@ -49,7 +59,7 @@ QCoro::Task<int> search(QStringList arguments) {
     for (const VideoItem& video : videos) {
         printLine(video.toJson());
     }
-    co_return exitFound;
+    co_return foundOrNot(videos.size(), "Aucune vidéo.");
 }
 
 QCoro::Task<int> video(QStringList arguments) {
@@ -97,17 +107,19 @@ QCoro::Task<int> uploads(QStringList arguments) {
     const CommonArguments common =
         readCommon(arguments, QStringLiteral("l’identifiant de la chaîne"));
     YoutubeService youtube(youtubeOptions(common.endpoints));
+    qsizetype printed = 0;
     for (int page = 0; page < pages; ++page) {
         const ChannelUploadBatch batch =
             co_await youtube.getChannelUploadsPage(common.subject, sort);
         for (const VideoItem& video : batch.videos) {
             printLine(video.toJson());
         }
+        printed += batch.videos.size();
         if (!batch.hasMore) {
             break;
         }
     }
-    co_return exitFound;
+    co_return foundOrNot(printed, "Aucune vidéo.");
 }
 
 QCoro::Task<int> sponsor(QStringList arguments) {
@@ -122,7 +134,8 @@ QCoro::Task<int> sponsor(QStringList arguments) {
         json["endMs"] = segment.end.count();
         printLine(json);
     }
-    co_return exitFound;
+    // The service gives no segments for a failure too.
+    co_return foundOrNot(segments.size(), "Aucun segment sponsor.");
 }
 
 using Run = QCoro::Task<int> (*)(QStringList);

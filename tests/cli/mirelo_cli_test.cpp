@@ -122,3 +122,77 @@ TEST(MireloCli, FormatsPrintsTheHdResultAndProgressiveServesUntilInterrupted) {
     EXPECT_EQ(cli.exitCode(), 0);
     EXPECT_TRUE(tools.childrenEnded());
 }
+
+TEST(MireloCli, RefusesAnswersNestedTooDeeplyWithoutCrashing) {
+    FakeToolFolder tools(QStringLiteral("assets/windows_hd"));
+    tools.write("deno", "#!/bin/sh\n");
+    constexpr int depth = 100000;
+    const QByteArray nested = QByteArray(depth, '[') + QByteArray(depth, ']');
+    const QString deep =
+        tools.write("deep.json", R"({"id":"x","title":"t","deep":)" + nested + "}\n");
+    const QString deepFormat = tools.write(
+        "deep-format.json", R"({"formats":[{"format_id":"137","deep":)" + nested + "}]}\n");
+    tools.script(Json::array({
+        {{"match", "player_client=web_embedded"}, {"stdoutFile", stdString(deepFormat)}},
+        {{"stdoutFile", stdString(deep)}},
+    }));
+
+    const struct {
+        QStringList arguments;
+        QString usualMessage;
+    } cases[] = {
+        {{"catalogue", "UC1"}, "Aucune vidéo."},
+        {{"search-fallback", "chats"}, "Aucune vidéo."},
+        {{"channel-meta", "UC1"}, "Aucune information sur cette chaîne."},
+        {{"formats", "abc"}, "Aucune paire vidéo et audio HD pour cette vidéo."},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli(tools, c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.outputLines.isEmpty());
+        EXPECT_TRUE(run.errors.contains(c.usualMessage)) << run.errors.toStdString();
+    }
+}
+
+TEST(MireloCli, EndsAYtDlpWhoseOutputPassesTheBoundsKept) {
+    FakeToolFolder tools(QStringLiteral("assets/windows_hd"));
+    tools.write("deno", "#!/bin/sh\n");
+    const QByteArray endlessLines = "exec yes '{\"id\":\"x\"}'";
+    const QByteArray endlessLine = "exec tr '\\0' x </dev/zero";
+    const QString tooMuch = "Sortie de yt-dlp trop volumineuse : plus de 64 Mio";
+    const QString lineTooLong = "Sortie de yt-dlp trop volumineuse : une ligne dépasse 16 Mio";
+    const struct {
+        QByteArray program;
+        QStringList arguments;
+        QString logLine;
+        QString usualMessage;
+    } cases[] = {
+        {endlessLines,
+         {"search-fallback", "chats"},
+         "[SEARCH-YTDLP] secours indisponible: " + tooMuch,
+         "Aucune vidéo."},
+        {endlessLines,
+         {"channel-meta", "UC1"},
+         "[CHANNEL-YTDLP][18.5.2] /videos échoué: " + tooMuch,
+         "Aucune information sur cette chaîne."},
+        {endlessLines,
+         {"formats", "abc"},
+         "[HD-WINDOWS][17.14] web_embedded indisponible: " + tooMuch,
+         "Aucune paire vidéo et audio HD pour cette vidéo."},
+        {endlessLine,
+         {"catalogue", "UC1"},
+         "[CHANNEL-CATALOG][18.7.6] bulk fallback: " + lineTooLong,
+         "Aucune vidéo."},
+        {endlessLine,
+         {"search-fallback", "chats"},
+         "[SEARCH-YTDLP] secours indisponible: " + lineTooLong,
+         "Aucune vidéo."},
+    };
+    for (const auto& c : cases) {
+        tools.write("yt-dlp", "#!/bin/sh\n" + c.program + "\n");
+        const CliRun run = runCli(tools, c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.errors.contains(c.logLine)) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(c.usualMessage)) << run.errors.toStdString();
+    }
+}

@@ -124,7 +124,42 @@ TEST_F(YoutubeCliTest, FailuresAndWrongCommandLinesAreToldInFrench) {
     bad.write(R"({"youtubeWebb":"http://127.0.0.1:1"})");
     bad.close();
     const CliRun badEndpoints = *runToEnd(runCli({"search", "test", "--endpoints", badFile})).value;
-    EXPECT_EQ(badEndpoints.exitCode, 1);
+    EXPECT_EQ(badEndpoints.exitCode, 2);
     EXPECT_TRUE(badEndpoints.errors.contains("nom d’hôte inconnu « youtubeWebb »"));
+    EXPECT_TRUE(badEndpoints.errors.contains("Utilisation : mirelo-cli search"));
+    const CliRun unreadable =
+        *runToEnd(runCli({"sponsor", "x", "--endpoints", folder.filePath("absent.json")})).value;
+    EXPECT_EQ(unreadable.exitCode, 2);
+    EXPECT_TRUE(unreadable.errors.contains("Fichier d’adresses invalide : impossible de lire"));
     EXPECT_TRUE(server.requests().size() == 1);
+}
+
+TEST_F(YoutubeCliTest, NothingFoundOrAFailedServiceExitsWithOne) {
+    const auto prefixOf = [](const char* videoId) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(videoId, QCryptographicHash::Sha256).toHex().left(4));
+    };
+    server.on("/youtubei/v1/search",
+              FakeAnswer::json(R"({"contents":{"sectionListRenderer":{"contents":[
+                  {"itemSectionRenderer":{"contents":[]}}]}}})"));
+    server.on("/youtubei/v1/browse",
+              FakeAnswer::json(uploadsTab("UCvide0000000000000000001", Json::array())));
+    server.on("/api/skipSegments/" + prefixOf("sansSponsor"), FakeAnswer::json("[]"));
+    server.on("/api/skipSegments/" + prefixOf("enPanne0001"), FakeAnswer::json("{}", 500));
+
+    const struct {
+        QStringList arguments;
+        QString message;
+    } cases[] = {
+        {{"search", "rien", "du", "tout"}, "Aucune vidéo."},
+        {{"uploads", "UCvide0000000000000000001"}, "Aucune vidéo."},
+        {{"sponsor", "sansSponsor"}, "Aucun segment sponsor."},
+        {{"sponsor", "enPanne0001"}, "Aucun segment sponsor."},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = cli(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.lines.isEmpty());
+        EXPECT_TRUE(run.errors.contains(c.message)) << run.errors.toStdString();
+    }
 }

@@ -5,6 +5,8 @@
 #include "support/task_outcome.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
@@ -33,7 +35,7 @@ TEST(ChildProcessRunner, RunsTheProgramDirectlyInItsFolderAndTakesItsOutputWhole
     const ChildOutput output = QCoro::waitFor(runToCompletion(tools.ytDlp(), arguments, 10s));
 
     EXPECT_EQ(output.exitCode, 3);
-    EXPECT_EQ(output.standardOutput, QStringLiteral("{\"a\": 1}\nligne 2 é"));
+    EXPECT_EQ(output.standardOutput, QByteArray("{\"a\": 1}\nligne 2 é"));
     EXPECT_EQ(output.standardError, QStringLiteral("avertissement\nsuite"));
     ASSERT_EQ(tools.calls().size(), 1u);
     EXPECT_EQ(tools.arguments(0), arguments);
@@ -102,4 +104,136 @@ TEST(ChildProcessRunner, EndsItsChildWhenDestroyedWhileRunning) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->message(), "Programme abandonné en cours d'exécution");
     EXPECT_TRUE(tools.childrenEnded());
+}
+
+TEST(ChildProcessRunner, FailsAndEndsTheChildOnceItsOutputPassesTheBytesKept) {
+    FakeToolFolder tools;
+    // 1000 lines of 10 bytes and their "\n": 11 000 bytes kept.
+    tools.script(Json::array({{{"stdout", QByteArray("0123456789\n").repeated(1000)}}}));
+    const QString endless = tools.write("endless", "#!/bin/sh\nexec yes '{\"id\":\"x\"}'\n");
+    const QString endlessLine =
+        tools.write("endless-line", "#!/bin/sh\nexec tr '\\0' x </dev/zero\n");
+    for (const QString& program : {endless, endlessLine}) {
+        QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+    }
+    const auto limits = [](qsizetype keptBytes, qsizetype lineBytes) {
+        ChildRunLimits limits(600s);
+        limits.keptBytes = keptBytes;
+        limits.lineBytes = lineBytes;
+        limits.endGrace = 100ms;
+        return limits;
+    };
+
+    EXPECT_EQ(QCoro::waitFor(runToCompletion(tools.ytDlp(), {}, limits(11000, 10))).exitCode, 0);
+    const struct {
+        QString program;
+        ChildRunLimits limits;
+        QString message;
+    } cases[] = {
+        {tools.ytDlp(), limits(10999, 10),
+         "Sortie de yt-dlp trop volumineuse : plus de 0.01049 Mio"},
+        {endless, limits(1024 * 1024, 1024), "Sortie de endless trop volumineuse : plus de 1 Mio"},
+        {endlessLine, limits(1024 * 1024, 256 * 1024),
+         "Sortie de endless-line trop volumineuse : une ligne dépasse 0.25 Mio"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Failure> failure = failureOf(runToCompletion(c.program, {}, c.limits));
+        ASSERT_TRUE(failure) << c.program.toStdString();
+        EXPECT_EQ(failure->kind(), FailureKind::other);
+        EXPECT_EQ(failure->message(), c.message);
+    }
+    // A streaming run keeps nothing but the line still waiting for its "\n".
+    ChildProcessRunner streaming(endlessLine, {});
+    const std::optional<Failure> failure = failureOf(streaming.run(limits(1024, 256 * 1024)));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message(),
+              "Sortie de endless-line trop volumineuse : une ligne dépasse 0.25 Mio");
+    EXPECT_TRUE(tools.childrenEnded());
+}
+
+namespace {
+
+// A program that ignores the terminate signal, like its own child started in the background.
+// It writes its process id and its child's to "pids".
+constexpr char stubbornProgram[] = "#!/bin/sh\n"
+                                   "trap '' TERM\n"
+                                   "sleep 3100 &\n"
+                                   "echo $$ $! > pids\n"
+                                   "exec sleep 3100\n";
+
+QList<qint64> stubbornPids(const FakeToolFolder& tools) {
+    QList<qint64> pids;
+    EXPECT_TRUE(mirelo::test::eventually([&] {
+        QFile file(tools.folder() + "/pids");
+        pids.clear();
+        if (file.open(QIODevice::ReadOnly) && file.readAll().endsWith('\n')) {
+            file.seek(0);
+            for (const QByteArray& pid : file.readAll().simplified().split(' ')) {
+                pids << pid.toLongLong();
+            }
+        }
+        return pids.size() == 2;
+    }));
+    QFile::remove(tools.folder() + "/pids");
+    return pids;
+}
+
+// "state" and "pgrp" of a process from /proc; nothing once it is gone.
+std::optional<std::pair<QByteArray, qint64>> processStatus(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    // "pid (name) state ppid pgrp ...": the name may hold spaces, not a ")".
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 3) {
+        return std::nullopt;
+    }
+    return std::make_pair(fields[0], fields[2].toLongLong());
+}
+
+// Alive and not a zombie (which has ended and only waits to be collected).
+bool isRunning(qint64 pid) {
+    const auto status = processStatus(pid);
+    return status && status->first != "Z";
+}
+
+} // namespace
+
+TEST(ChildProcessRunner, EndsTheWholeGroupOfAChildThatIgnoresTheTerminateSignal) {
+    FakeToolFolder tools;
+    const QString program = tools.write("stubborn", stubbornProgram);
+    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+
+    enum class Ending { timeLimit, stop, destroyed };
+    for (const Ending ending : {Ending::timeLimit, Ending::stop, Ending::destroyed}) {
+        ChildRunLimits limits(ending == Ending::timeLimit ? 300ms : 600s);
+        limits.endGrace = 100ms;
+        auto* runner = new ChildProcessRunner(program, {});
+        auto run = caught(runner->run(limits));
+        const QList<qint64> pids = stubbornPids(tools);
+        ASSERT_EQ(pids.size(), 2);
+        // The child leads a group of its own, which its own child joins.
+        EXPECT_EQ(processStatus(pids[0])->second, pids[0]);
+        EXPECT_EQ(processStatus(pids[1])->second, pids[0]);
+
+        if (ending == Ending::stop) {
+            runner->stop();
+        } else if (ending == Ending::destroyed) {
+            delete std::exchange(runner, nullptr);
+        }
+        QCoro::waitFor(std::move(run));
+        delete runner;
+
+        EXPECT_TRUE(mirelo::test::eventually([&] {
+            return !isRunning(pids[0]) && !isRunning(pids[1]);
+        })) << "ending "
+            << int(ending);
+        for (const qint64 pid : pids) {
+            if (isRunning(pid)) {
+                ::kill(pid_t(pid), SIGKILL);
+            }
+        }
+    }
 }

@@ -1,6 +1,8 @@
 #include "core/endpoints.h"
 #include "core/failure.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
@@ -38,4 +40,30 @@ TEST(EndpointsTest, AnythingElseIsRefusedWithAFrenchMessage) {
         }
     }
     EXPECT_THROW(Endpoints::fromJsonFile("/nonexistent/endpoints.json"), Failure);
+}
+
+TEST(EndpointsTest, AFileIsReadUpToItsBoundOnly) {
+    QTemporaryDir folder;
+    const auto fileOf = [&folder](const QString& name, const QByteArray& text) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    };
+    const QByteArray map = R"({"youtubeWeb":"http://127.0.0.1:8080"})";
+    const QString atBound =
+        fileOf("at-bound.json", map + QByteArray(Endpoints::fileLimit - map.size(), ' '));
+    const QString pastBound =
+        fileOf("past-bound.json", map + QByteArray(Endpoints::fileLimit - map.size() + 1, ' '));
+
+    EXPECT_EQ(Endpoints::fromJsonFile(atBound).youtubeWeb, "http://127.0.0.1:8080");
+    for (const QString& path : {pastBound, QStringLiteral("/dev/zero")}) {
+        try {
+            Endpoints::fromJsonFile(path);
+            ADD_FAILURE() << path.toStdString();
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.message(),
+                      QStringLiteral("Fichier d’adresses invalide : %1 dépasse 64 Kio.").arg(path));
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "services/youtube/windows_channel_metadata_service.h"
 
 #include "core/log.h"
+#include "services/youtube/yt_dlp_call.h"
 #include "support/fake_tool_folder.h"
 
 #include <QCoroTask>
@@ -181,8 +182,8 @@ TEST(ChannelMetadataMerge, TheVideosTabWinsWhereverItHasAValue) {
 }
 
 TEST(ChannelMetadataMerge, CompactsErrorText) {
-    EXPECT_EQ(WindowsChannelMetadataService::_compactError(" a \n\t b  "), "a b");
-    EXPECT_EQ(WindowsChannelMetadataService::_compactError(QString(350, 'x')), QString(350, 'x'));
-    EXPECT_EQ(WindowsChannelMetadataService::_compactError(QString(351, 'x')),
-              QString(350, 'x') + "…");
+    constexpr qsizetype limit = WindowsChannelMetadataService::errorTextLimit;
+    EXPECT_EQ(compactErrorText(" a \n\t b  ", limit), "a b");
+    EXPECT_EQ(compactErrorText(QString(350, 'x'), limit), QString(350, 'x'));
+    EXPECT_EQ(compactErrorText(QString(351, 'x'), limit), QString(350, 'x') + "…");
 }

@@ -81,7 +81,12 @@ Endpoints Endpoints::fromJsonFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         throw invalid(QStringLiteral("impossible de lire %1.").arg(path));
     }
-    const auto parsed = parseJson(QString::fromUtf8(file.readAll()));
+    // At most one byte past the bound is read: the file may be a device that never ends.
+    const QByteArray text = file.read(fileLimit + 1);
+    if (text.size() > fileLimit) {
+        throw invalid(QStringLiteral("%1 dépasse %2 Kio.").arg(path).arg(fileLimit / 1024));
+    }
+    const auto parsed = parseJsonUtf8(text);
     if (!parsed) {
         throw invalid(QStringLiteral("%1 n’est pas du JSON.").arg(path));
     }

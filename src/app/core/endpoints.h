@@ -35,7 +35,10 @@ struct Endpoints {
     // (without query); the others keep their defaults. Throws a Failure with a French message on
     // anything else.
     static Endpoints fromJson(const Json& map);
+    // The same from a file of at most fileLimit bytes.
     static Endpoints fromJsonFile(const QString& path);
+
+    static constexpr qint64 fileLimit = 64 * 1024;
 
     bool operator==(const Endpoints&) const = default;
 };

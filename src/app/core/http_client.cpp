@@ -76,6 +76,19 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
         state->manager->sendCustomRequest(networkRequest, request.method, request.body),
         [](QNetworkReply* r) { r->deleteLater(); });
 
+    // Checked as the answer arrives, so that no more than the bound (and the last piece read)
+    // is ever kept: the announced length first, then what has come.
+    bool tooLarge = false;
+    const auto checkSize = [&tooLarge, r = reply.get(), limit = request.maxBodyBytes] {
+        const qint64 announced = r->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (!tooLarge && (announced > limit || r->bytesAvailable() > limit)) {
+            tooLarge = true;
+            r->abort();
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), checkSize);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), checkSize);
+
     bool timedOut = false;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -94,6 +107,12 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     if (timedOut) {
         throw Failure(FailureKind::timeout,
                       QStringLiteral("%1 n’a pas répondu à temps.").arg(host));
+    }
+    if (tooLarge) {
+        throw Failure(FailureKind::fatal,
+                      QStringLiteral("La réponse de %1 dépasse %2 Mio : elle est refusée.")
+                          .arg(host)
+                          .arg(double(request.maxBodyBytes) / (1024 * 1024)));
     }
     HttpResponse response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -13,12 +13,17 @@ class QNetworkAccessManager;
 namespace mirelo {
 
 struct HttpRequest {
+    static constexpr qint64 defaultMaxBodyBytes = 32 * 1024 * 1024;
+
     QUrl url;
     QByteArray method = "GET";
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     // Bound on the whole exchange, from sending to the last byte of the answer.
     std::chrono::milliseconds timeLimit{15000};
+    // The largest answer body taken; a larger one is refused as malformed as soon as it is
+    // announced or received, and nothing more of it is read.
+    qint64 maxBodyBytes = defaultMaxBodyBytes;
 };
 
 // An HTTP answer of any status. Transport problems are failures, never answers.
@@ -34,7 +39,8 @@ struct HttpResponse {
 std::unique_ptr<QNetworkAccessManager> createNetworkAccessManager();
 
 // A set of connections with its own manager. send() throws a Failure of kind network (no
-// answer, connection dropped), timeout (time limit passed) or other (client closed).
+// answer, connection dropped), timeout (time limit passed), fatal (body past its bound) or other
+// (client closed).
 // Requests still running when the client is closed or destroyed end with that failure on a
 // later turn of the event loop; they never resume inside close() or the destructor.
 class HttpClient {

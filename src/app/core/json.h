@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -16,8 +17,17 @@ inline std::string stdString(const QString& text) {
     return text.toStdString();
 }
 
-// Parses `text` as JSON; nothing when it does not parse.
+// How deeply arrays and objects read from outside may nest: the limit of simdjson, the fast
+// reader. Deeper documents are refused as malformed, so that nothing walking a parsed tree
+// (copies, comparisons, dumps) can run out of stack.
+constexpr std::size_t maxJsonDepth = 1024;
+
+// Parses `utf8` as JSON nested at most maxJsonDepth deep; nothing when it does not parse, with
+// the reason in `error` when given.
+std::optional<Json> parseJsonUtf8(QByteArrayView utf8, QString* error = nullptr);
 std::optional<Json> parseJson(const QString& text);
+// The same, keeping the members of objects in their written order.
+std::optional<OrderedJson> parseOrderedJson(const QString& text);
 
 // An integer is taken unchanged, another number is truncated towards zero, a text is parsed
 // as a decimal integer; anything else (or a text that does not parse) gives nothing.

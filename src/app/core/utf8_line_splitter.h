@@ -18,6 +18,8 @@ public:
     bool append(const QByteArray& bytes, const LineHandler& onLine);
     // Hands over what is left after the last "\n". Returns false when it is malformed.
     bool finish(const LineHandler& onLine);
+    // The bytes of the line still waiting for its "\n".
+    qsizetype pendingSize() const { return _pending.size(); }
 
 private:
     QByteArray _pending;

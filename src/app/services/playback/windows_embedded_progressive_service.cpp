@@ -1,5 +1,6 @@
 #include "services/playback/windows_embedded_progressive_service.h"
 
+#include "core/child_process_group.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/tool_locator.h"
@@ -91,7 +92,7 @@ WindowsEmbeddedProgressiveService::~WindowsEmbeddedProgressiveService() {
     delete _server;
     for (QProcess* process : std::as_const(_running)) {
         process->disconnect(this);
-        process->terminate();
+        ChildProcessGroup::end(*process, process->processId(), _timing.endGrace);
         // The handle goes once the child has ended.
         process->setParent(nullptr);
         connect(process, &QProcess::finished, process, &QObject::deleteLater);
@@ -198,6 +199,7 @@ QCoro::Task<> WindowsEmbeddedProgressiveService::_download(std::shared_ptr<Growi
     process->setArguments(arguments);
     process->setWorkingDirectory(QFileInfo(ytDlp).absolutePath());
     process->setStandardOutputFile(QProcess::nullDevice());
+    ChildProcessGroup::leadOwnGroup(*process);
     connect(process, &QProcess::readyReadStandardError, process, [process, source] {
         const QString text = QString::fromUtf8(process->readAllStandardError());
         source->errorText += text.first(
@@ -307,7 +309,7 @@ QCoro::Task<> WindowsEmbeddedProgressiveService::stop() {
     const QSet<QProcess*> running = std::exchange(_running, {});
     for (QProcess* process : running) {
         if (process->state() != QProcess::NotRunning) {
-            process->terminate();
+            ChildProcessGroup::end(*process, process->processId(), _timing.endGrace);
         }
     }
     if (!running.isEmpty()) {

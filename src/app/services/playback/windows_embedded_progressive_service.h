@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/child_process_group.h"
 #include "core/json.h"
 #include "services/playback/growing_source.h"
 #include "services/playback/progressive_range_server.h"
@@ -63,6 +64,9 @@ public:
         ProgressiveRangeServer::Timing server;
         // How long a stop leaves terminated downloads to end before deleting their files.
         std::chrono::milliseconds stopGrace{150};
+        // How long an ended download (and what it started) has between the terminate and the
+        // kill signal.
+        std::chrono::milliseconds endGrace = ChildProcessGroup::defaultEndGrace;
     };
 
     static constexpr qint64 unknownDurationEnoughBytes = 24 * 1024 * 1024;

@@ -1,9 +1,9 @@
 #include "services/playback/windows_hd_service.h"
 
-#include "core/child_process_runner.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "services/playback/hd_format_choice.h"
+#include "services/youtube/yt_dlp_call.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -85,52 +85,51 @@ WindowsHdService::getEmbeddedHdStream(QString originalLanguageHint, QString pref
     const QString watchUrl = watchAddress(_endpoints, videoId);
     Log::line(
         QStringLiteral("[HD-WINDOWS][17.14] extraction web_embedded cible=%1").arg(targetHeight));
-    ChildOutput output;
+    // Named: a braced temporary in a co_await expression is destroyed twice by GCC 12.
+    YtDlpCall call{tools.ytDlp, _extractionArguments(tools.deno, watchUrl), _limits.extraction,
+                   stopWith};
+    YtDlpDocumentRun run;
     try {
-        output = co_await runToCompletion(tools.ytDlp, _extractionArguments(tools.deno, watchUrl),
-                                          _limits.extraction, stopWith);
+        run = co_await runYtDlpDocument(std::move(call));
     } catch (const Failure& failure) {
         if (failure.kind() == FailureKind::timeout) {
             throw;
         }
         Log::line(QStringLiteral("[HD-WINDOWS][17.14] web_embedded indisponible: %1")
-                      .arg(_compactError(failure.message())));
+                      .arg(compactErrorText(failure.message(), errorTextLimit)));
         co_return std::nullopt;
     }
-    if (output.exitCode != 0) {
-        const QString detail = _compactError(output.standardError);
+    if (run.exitCode != 0) {
+        const QString detail = compactErrorText(run.errorText, errorTextLimit);
         Log::line(
             QStringLiteral("[HD-WINDOWS][17.14] web_embedded indisponible: %1")
-                .arg(detail.isEmpty() ? QStringLiteral("code %1").arg(output.exitCode) : detail));
+                .arg(detail.isEmpty() ? QStringLiteral("code %1").arg(run.exitCode) : detail));
         co_return std::nullopt;
     }
-    const QString text = output.standardOutput.trimmed();
-    if (text.isEmpty()) {
+    if (run.empty) {
         co_return std::nullopt;
     }
-    Json info;
-    try {
-        info = Json::parse(text.toStdString());
-    } catch (const Json::exception& error) {
+    if (!run.json) {
         Log::line(QStringLiteral("[HD-WINDOWS][17.14] JSON web_embedded invalide: %1")
-                      .arg(QString::fromUtf8(error.what())));
+                      .arg(run.jsonError));
         co_return std::nullopt;
     }
-    co_return _resultFromInfo(info, originalLanguageHint, preferredAudioLanguage, targetHeight,
-                              tools, watchUrl);
+    co_return _resultFromInfo(std::move(*run.json), originalLanguageHint, preferredAudioLanguage,
+                              targetHeight, tools, watchUrl);
 }
 
 std::optional<OrderedJson>
-WindowsHdService::_resultFromInfo(const Json& info, const QString& originalLanguageHint,
+WindowsHdService::_resultFromInfo(Json info, const QString& originalLanguageHint,
                                   const QString& preferredAudioLanguage, int targetHeight,
                                   const ToolLocator::Pair& tools, const QString& watchUrl) {
     if (!info.is_object() || !member(info, "formats").is_array()) {
         return std::nullopt;
     }
+    // Moved out of the answer, never copied: yt-dlp's answer is large.
     Json formats = Json::array();
-    for (const Json& format : member(info, "formats")) {
+    for (Json& format : info["formats"]) {
         if (format.is_object()) {
-            formats.push_back(format);
+            formats.push_back(std::move(format));
         }
     }
     const QList<int> heights = hd::availableHeights(formats);
@@ -221,14 +220,6 @@ WindowsHdService::_resultFromInfo(const Json& info, const QString& originalLangu
                   .arg(videoClient.isEmpty() ? unknown : videoClient, pot(videoUrl),
                        audioClient.isEmpty() ? unknown : audioClient, pot(audioUrl)));
     return result;
-}
-
-QString WindowsHdService::_compactError(const QString& text) {
-    const QString compact = text.simplified();
-    if (compact.size() <= errorTextLimit) {
-        return compact;
-    }
-    return compact.first(errorTextLimit) + QStringLiteral("…");
 }
 
 } // namespace mirelo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/child_process_runner.h"
 #include "core/endpoints.h"
 #include "core/json.h"
 #include "core/tool_locator.h"
@@ -17,7 +18,7 @@ namespace mirelo {
 class WindowsHdService {
 public:
     struct Limits {
-        std::chrono::milliseconds extraction = std::chrono::seconds(45);
+        ChildRunLimits extraction{std::chrono::seconds(45)};
     };
 
     static constexpr qsizetype errorTextLimit = 500;
@@ -36,10 +37,9 @@ public:
     static QStringList _extractionArguments(const QString& denoPath, const QString& watchUrl);
     // The result map for yt-dlp's answer `info`, or nothing without a pair.
     static std::optional<OrderedJson>
-    _resultFromInfo(const Json& info, const QString& originalLanguageHint,
+    _resultFromInfo(Json info, const QString& originalLanguageHint,
                     const QString& preferredAudioLanguage, int targetHeight,
                     const ToolLocator::Pair& tools, const QString& watchUrl);
-    static QString _compactError(const QString& text);
 
 private:
     ToolLocator _tools;

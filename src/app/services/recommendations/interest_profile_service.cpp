@@ -145,12 +145,12 @@ void InterestProfileService::_loadFeedback() {
         return;
     }
     // Parsed in stored order: groups and entries keep the order they were written in.
-    const OrderedJson parsed = OrderedJson::parse(text->toStdString(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    const std::optional<OrderedJson> parsed = parseOrderedJson(*text);
+    if (!parsed || !parsed->is_object()) {
         throw Failure(FailureKind::other,
                       QStringLiteral("les retours enregistrés ne sont pas un objet JSON lisible"));
     }
-    for (const auto& [groupName, storedGroup] : parsed.items()) {
+    for (const auto& [groupName, storedGroup] : parsed->items()) {
         if (!storedGroup.is_object()) {
             continue;
         }

@@ -72,10 +72,14 @@ std::optional<Json> FlatEntryReader::read(QByteArrayView line) {
     const simdjson::error_code error =
         _parser->parser.parse(line.data(), std::size_t(line.size())).get(document);
     if (error != simdjson::SUCCESS) {
-        // Mostly a line that is not JSON; but an integer beyond 64 bits is refused too, and the
-        // slower reader takes it as a number.
-        std::optional<Json> whole = parseJson(QString::fromUtf8(line));
-        return whole && whole->is_object() ? whole : std::nullopt;
+        // Mostly a line that is not JSON, or one nested too deeply, which the slower reader
+        // refuses too; but an integer beyond 64 bits is refused as well, and the slower reader
+        // takes it as a number.
+        std::optional<Json> whole = parseJsonUtf8(line);
+        if (!whole || !whole->is_object()) {
+            return std::nullopt;
+        }
+        return whole;
     }
     if (!document.is_object()) {
         return std::nullopt;

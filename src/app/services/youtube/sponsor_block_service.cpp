@@ -58,6 +58,7 @@ QCoro::Task<QList<SponsorSegment>> SponsorBlockService::_fetch(QString videoId) 
         QUrl::StrictMode);
     request.headers = {{"Accept", "application/json"}, {"User-Agent", "Mirelo/1.0"}};
     request.timeLimit = _timeLimit;
+    request.maxBodyBytes = answerLimit;
     try {
         const HttpResponse response = co_await _http.send(std::move(request));
         if (!response.isSuccess()) {
@@ -72,11 +73,11 @@ QCoro::Task<QList<SponsorSegment>> SponsorBlockService::_fetch(QString videoId) 
 
 QList<SponsorSegment> SponsorBlockService::parseSegments(const QByteArray& body,
                                                          const QString& videoId) {
-    const Json answer =
-        Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (!answer.is_array()) {
+    const std::optional<Json> parsed = parseJsonUtf8(body);
+    if (!parsed || !parsed->is_array()) {
         return {};
     }
+    const Json& answer = *parsed;
     const std::string id = stdString(videoId);
     const std::string digest = stdString(digestOf(videoId));
     const Json* entry = nullptr;

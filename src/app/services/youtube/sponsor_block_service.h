@@ -28,6 +28,9 @@ struct SponsorSegment {
 class SponsorBlockService {
 public:
     static constexpr std::chrono::milliseconds defaultTimeLimit{6000};
+    // The videos of one digest prefix with their segments: a few kilobytes; anything past this
+    // bound is refused.
+    static constexpr qint64 answerLimit = 4 * 1024 * 1024;
 
     static SponsorBlockService& instance();
     explicit SponsorBlockService(Endpoints endpoints,

@@ -1,9 +1,9 @@
 #include "services/youtube/windows_channel_metadata_service.h"
 
-#include "core/child_process_runner.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/shared_result.h"
+#include "services/youtube/yt_dlp_call.h"
 #include "services/youtube/yt_dlp_json.h"
 #include "services/youtube/yt_dlp_options.h"
 
@@ -69,7 +69,7 @@ WindowsChannelMetadataService::getDetails(QString channelId) {
 
 QCoro::Task<std::optional<ChannelDetails>>
 WindowsChannelMetadataService::_load(QString channelId, QString ytDlp, Endpoints endpoints,
-                                     std::chrono::milliseconds limit) {
+                                     ChildRunLimits limits) {
     if (!QFileInfo(ytDlp).isFile()) {
         Log::line(QStringLiteral("[CHANNEL-YTDLP][18.5.2] yt-dlp introuvable: %1").arg(ytDlp));
         co_return std::nullopt;
@@ -77,7 +77,7 @@ WindowsChannelMetadataService::_load(QString channelId, QString ytDlp, Endpoints
     std::optional<Json> videosInfo;
     try {
         videosInfo = co_await _extract(
-            ytDlp, endpoints.youtubeChannelTab(channelId, QStringLiteral("videos")), limit);
+            ytDlp, endpoints.youtubeChannelTab(channelId, QStringLiteral("videos")), limits);
     } catch (const Failure& failure) {
         Log::line(
             QStringLiteral("[CHANNEL-YTDLP][18.5.2] /videos échoué: %1").arg(failure.message()));
@@ -89,13 +89,13 @@ WindowsChannelMetadataService::_load(QString channelId, QString ytDlp, Endpoints
     if (!videosTabSuffices) {
         try {
             aboutInfo = co_await _extract(
-                ytDlp, endpoints.youtubeChannelTab(channelId, QStringLiteral("about")), limit);
+                ytDlp, endpoints.youtubeChannelTab(channelId, QStringLiteral("about")), limits);
         } catch (const Failure& failure) {
             Log::line(
                 QStringLiteral("[CHANNEL-YTDLP][18.5.2] /about ignoré: %1").arg(failure.message()));
         }
     }
-    const std::optional<Json> merged = _mergeMaps(videosInfo, aboutInfo);
+    const std::optional<Json> merged = _mergeMaps(std::move(videosInfo), std::move(aboutInfo));
     if (!merged) {
         co_return std::nullopt;
     }
@@ -113,51 +113,41 @@ WindowsChannelMetadataService::_load(QString channelId, QString ytDlp, Endpoints
 }
 
 QCoro::Task<std::optional<Json>>
-WindowsChannelMetadataService::_extract(QString ytDlp, QString address,
-                                        std::chrono::milliseconds limit) {
-    const ChildOutput output = co_await runToCompletion(ytDlp, extractArguments(address), limit);
-    if (output.exitCode != 0) {
-        throw Failure(FailureKind::other, _compactError(output.standardError));
+WindowsChannelMetadataService::_extract(QString ytDlp, QString address, ChildRunLimits limits) {
+    // Named: a braced temporary in a co_await expression is destroyed twice by GCC 12.
+    YtDlpCall call{ytDlp, extractArguments(address), limits};
+    YtDlpDocumentRun run = co_await runYtDlpDocument(std::move(call), true);
+    if (run.exitCode != 0) {
+        throw Failure(FailureKind::other, compactErrorText(run.errorText, errorTextLimit));
     }
-    QString text = output.standardOutput.trimmed();
-    if (text.isEmpty()) {
+    if (run.empty) {
         co_return std::nullopt;
     }
-    text.remove(0, std::max<qsizetype>(text.indexOf(QLatin1Char('{')), 0));
-    const std::optional<Json> info = parseJson(text);
-    if (!info) {
+    if (!run.json) {
         throw Failure(FailureKind::other,
                       QStringLiteral("Réponse de yt-dlp illisible : ce n'est pas du JSON"));
     }
-    if (!info->is_object()) {
+    if (!run.json->is_object()) {
         co_return std::nullopt;
     }
-    co_return info;
+    co_return std::move(run.json);
 }
 
-std::optional<Json>
-WindowsChannelMetadataService::_mergeMaps(const std::optional<Json>& videosInfo,
-                                          const std::optional<Json>& aboutInfo) {
+std::optional<Json> WindowsChannelMetadataService::_mergeMaps(std::optional<Json> videosInfo,
+                                                              std::optional<Json> aboutInfo) {
     if (!videosInfo && !aboutInfo) {
         return std::nullopt;
     }
-    Json merged = aboutInfo.value_or(Json::object());
+    // Members are moved, never copied: an answer may be large.
+    Json merged = aboutInfo ? std::move(*aboutInfo) : Json::object();
     if (videosInfo) {
-        for (const auto& [key, value] : videosInfo->items()) {
-            if (!value.is_null()) {
-                merged[key] = value;
+        for (auto&& member : videosInfo->items()) {
+            if (!member.value().is_null()) {
+                merged[member.key()] = std::move(member.value());
             }
         }
     }
     return merged;
-}
-
-QString WindowsChannelMetadataService::_compactError(const QString& text) {
-    const QString compact = text.simplified();
-    if (compact.size() <= errorTextLimit) {
-        return compact;
-    }
-    return compact.first(errorTextLimit) + QStringLiteral("…");
 }
 
 } // namespace mirelo

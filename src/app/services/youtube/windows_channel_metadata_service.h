@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/child_process_runner.h"
 #include "core/endpoints.h"
 #include "core/json.h"
 #include "core/tool_locator.h"
@@ -19,7 +20,7 @@ namespace mirelo {
 class WindowsChannelMetadataService {
 public:
     struct Limits {
-        std::chrono::milliseconds extraction = std::chrono::seconds(25);
+        ChildRunLimits extraction{std::chrono::seconds(25)};
     };
 
     static constexpr qsizetype errorTextLimit = 350;
@@ -30,16 +31,14 @@ public:
     QCoro::Task<std::optional<ChannelDetails>> getDetails(QString channelId);
 
     // The about page's members overwritten by every non-null member of the videos tab.
-    static std::optional<Json> _mergeMaps(const std::optional<Json>& videosInfo,
-                                          const std::optional<Json>& aboutInfo);
-    // White space collapsed, trimmed, cut after 350 characters with "…".
-    static QString _compactError(const QString& text);
+    static std::optional<Json> _mergeMaps(std::optional<Json> videosInfo,
+                                          std::optional<Json> aboutInfo);
 
 private:
     static QCoro::Task<std::optional<ChannelDetails>>
-    _load(QString channelId, QString ytDlp, Endpoints endpoints, std::chrono::milliseconds limit);
+    _load(QString channelId, QString ytDlp, Endpoints endpoints, ChildRunLimits limits);
     static QCoro::Task<std::optional<Json>> _extract(QString ytDlp, QString address,
-                                                     std::chrono::milliseconds limit);
+                                                     ChildRunLimits limits);
     QString _resolveYtDlp() const { return _tools.ytDlp(); }
 
     ToolLocator _tools;

@@ -1,10 +1,9 @@
 #include "services/youtube/windows_channel_video_catalog_service.h"
 
-#include "core/child_process_runner.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/shared_result.h"
-#include "services/youtube/flat_entry_reader.h"
+#include "services/youtube/yt_dlp_call.h"
 #include "services/youtube/yt_dlp_json.h"
 #include "services/youtube/yt_dlp_options.h"
 
@@ -14,8 +13,6 @@
 
 namespace mirelo {
 namespace {
-
-constexpr qsizetype errorTextCap = 3000;
 
 QStringList catalogueArguments(const QString& address) {
     return flatListingOptions(QStringLiteral("1")) +
@@ -72,49 +69,38 @@ QCoro::Task<VideoCatalogue> WindowsChannelVideoCatalogService::getMetadata(QStri
     co_return co_await qCoro(pending).waitForFinished();
 }
 
-QCoro::Task<VideoCatalogue>
-WindowsChannelVideoCatalogService::_load(QString channelId, QString ytDlp, QString address,
-                                         Endpoints endpoints, std::chrono::milliseconds limit) {
+QCoro::Task<VideoCatalogue> WindowsChannelVideoCatalogService::_load(QString channelId,
+                                                                     QString ytDlp, QString address,
+                                                                     Endpoints endpoints,
+                                                                     ChildRunLimits limits) {
     if (!QFileInfo(ytDlp).isFile()) {
         Log::line(QStringLiteral("[CHANNEL-CATALOG][18.7.6] yt-dlp introuvable: %1").arg(ytDlp));
         co_return VideoCatalogue{};
     }
     Log::line(QStringLiteral("[CHANNEL-CATALOG][18.7.6] bulk start channel=%1").arg(channelId));
-    ChildProcessRunner runner(ytDlp, catalogueArguments(address));
     VideoCatalogue catalogue;
-    QString errorText;
-    FlatEntryReader reader;
-    runner.setErrorLineHandler([&errorText](QByteArrayView line) {
-        if (errorText.size() < errorTextCap) {
-            errorText.append(QString::fromUtf8(line)).append(QLatin1Char('\n'));
-        }
-    });
-    runner.setOutputLineHandler([&catalogue, &endpoints, &reader](QByteArrayView line) {
-        const QByteArrayView trimmed = line.trimmed();
-        if (!trimmed.startsWith('{')) {
-            return;
-        }
-        if (const std::optional<Json> entry = reader.read(trimmed)) {
-            if (std::optional<VideoItem> video = _fromFlatJson(*entry, endpoints)) {
-                catalogue.insert(std::move(*video));
-            }
-        }
-    });
-
-    int exitCode = 0;
+    // Named: a braced temporary in a co_await expression is destroyed twice by GCC 12.
+    YtDlpCall call{ytDlp, catalogueArguments(address), limits};
+    YtDlpListingRun run;
     try {
-        exitCode = co_await runner.run(limit);
+        run = co_await runYtDlpListing(
+            std::move(call), YtDlpListingMode::streamed, [&catalogue, &endpoints](Json entry) {
+                if (std::optional<VideoItem> video = _fromFlatJson(entry, endpoints)) {
+                    catalogue.insert(std::move(*video));
+                }
+            });
     } catch (const Failure& failure) {
-        const QString reason = failure.kind() == FailureKind::timeout
-                                   ? QStringLiteral("Catalogue yt-dlp > %1 s").arg(seconds(limit))
-                                   : failure.message();
+        const QString reason =
+            failure.kind() == FailureKind::timeout
+                ? QStringLiteral("Catalogue yt-dlp > %1 s").arg(seconds(limits.time))
+                : failure.message();
         Log::line(QStringLiteral("[CHANNEL-CATALOG][18.7.6] bulk fallback: %1").arg(reason));
         co_return VideoCatalogue{};
     }
-    if (exitCode != 0 && catalogue.isEmpty()) {
+    if (run.exitCode != 0 && catalogue.isEmpty()) {
         Log::line(QStringLiteral("[CHANNEL-CATALOG][18.7.6] bulk code=%1 %2")
-                      .arg(exitCode)
-                      .arg(errorText.simplified()));
+                      .arg(run.exitCode)
+                      .arg(run.errorText.simplified()));
         co_return VideoCatalogue{};
     }
     Log::line(QStringLiteral("[CHANNEL-CATALOG][18.7.6] bulk ready channel=%1 videos=%2")
@@ -129,32 +115,26 @@ QCoro::Task<QList<VideoItem>> WindowsChannelVideoCatalogService::searchVideos(QS
         co_return QList<VideoItem>{};
     }
     const Endpoints endpoints = _endpoints;
-    ChildOutput output;
+    QList<VideoItem> videos;
+    YtDlpCall call{ytDlp, searchArguments(trimmed), _limits.search};
+    YtDlpListingRun run;
     try {
-        output = co_await runToCompletion(ytDlp, searchArguments(trimmed), _limits.search);
+        run = co_await runYtDlpListing(
+            std::move(call), YtDlpListingMode::wholeOutput, [&videos, &endpoints](Json entry) {
+                if (videos.size() < searchResultCount) {
+                    if (std::optional<VideoItem> video = _fromFlatJson(entry, endpoints)) {
+                        videos.append(std::move(*video));
+                    }
+                }
+            });
     } catch (const Failure& failure) {
         Log::line(QStringLiteral("[SEARCH-YTDLP] secours indisponible: %1").arg(failure.message()));
         co_return QList<VideoItem>{};
     }
-    if (output.exitCode != 0) {
-        Log::line(QStringLiteral("[SEARCH-YTDLP] code=%1: %2")
-                      .arg(output.exitCode)
-                      .arg(output.standardError));
+    if (run.exitCode != 0) {
+        Log::line(
+            QStringLiteral("[SEARCH-YTDLP] code=%1: %2").arg(run.exitCode).arg(run.errorText));
         co_return QList<VideoItem>{};
-    }
-    QList<VideoItem> videos;
-    FlatEntryReader reader;
-    for (const QString& line : output.standardOutput.split(QLatin1Char('\n'))) {
-        const std::optional<Json> entry = reader.read(line.toUtf8());
-        if (!entry) {
-            continue;
-        }
-        if (std::optional<VideoItem> video = _fromFlatJson(*entry, endpoints)) {
-            videos.append(std::move(*video));
-        }
-        if (videos.size() == searchResultCount) {
-            break;
-        }
     }
     Log::line(QStringLiteral("[SEARCH-YTDLP] résultats=%1").arg(videos.size()));
     co_return videos;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/child_process_runner.h"
 #include "core/endpoints.h"
 #include "core/json.h"
 #include "core/tool_locator.h"
@@ -18,8 +19,8 @@ namespace mirelo {
 class WindowsChannelVideoCatalogService {
 public:
     struct Limits {
-        std::chrono::milliseconds catalogue = std::chrono::seconds(35);
-        std::chrono::milliseconds search = std::chrono::seconds(35);
+        ChildRunLimits catalogue{std::chrono::seconds(35)};
+        ChildRunLimits search{std::chrono::seconds(35)};
     };
 
     static constexpr int searchResultCount = 20;
@@ -37,7 +38,7 @@ public:
 
 private:
     static QCoro::Task<VideoCatalogue> _load(QString channelId, QString ytDlp, QString address,
-                                             Endpoints endpoints, std::chrono::milliseconds limit);
+                                             Endpoints endpoints, ChildRunLimits limits);
     QString _resolveYtDlp() const { return _tools.ytDlp(); }
 
     ToolLocator _tools;

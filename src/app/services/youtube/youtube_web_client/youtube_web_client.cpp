@@ -92,6 +92,7 @@ QCoro::Task<Json> YoutubeWebClient::_post(const ClientIdentity& client, QUrl url
     request.method = "POST";
     request.body = QByteArray::fromStdString(body.dump());
     request.timeLimit = _timeLimit;
+    request.maxBodyBytes = answerLimit;
     request.headers = {{"Content-Type", "application/json"},
                        {"User-Agent", QByteArray(client.userAgent)},
                        {"Accept-Language", "en-US,en;q=0.9"},

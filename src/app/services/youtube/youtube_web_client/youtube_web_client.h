@@ -19,6 +19,8 @@ struct ClientIdentity;
 class YoutubeWebClient {
 public:
     static constexpr std::chrono::milliseconds defaultTimeLimit{15000};
+    // YouTube's JSON answers stay below 4 MiB; anything past this bound is refused.
+    static constexpr qint64 answerLimit = 32 * 1024 * 1024;
 
     explicit YoutubeWebClient(Endpoints endpoints,
                               std::chrono::milliseconds timeLimit = defaultTimeLimit);
