@@ -2,6 +2,7 @@
 
 #include "components/image_network_factory.h"
 #include "core/log.h"
+#include "core/qt_message_log.h"
 #include "player/media_engine.h"
 #include "services/playback/media_cache_settings_service.h"
 #include "services/store/app_settings_service.h"
@@ -41,6 +42,7 @@ void trimHeapOnceSettled(QObject* window) {
 
 void prepareProcess() {
     QCoreApplication::setApplicationName(QStringLiteral("Mirelo"));
+    sendQtMessagesToLog();
     // Every text is a French literal; numbers and dates are formatted by our own helpers, and the
     // one supported locale keeps anything else the toolkit formats predictable.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
