@@ -7,6 +7,7 @@
 #include "services/playback/media_cache_settings_service.h"
 #include "services/store/app_settings_service.h"
 #include "services/store/library_service.h"
+#include "single_instance.h"
 #include "startup_warm_up.h"
 
 #include <QDir>
@@ -92,6 +93,11 @@ int mirelo_main(int argc, char* argv[]) {
 
     mirelo::prepareProcess();
     QGuiApplication application(argc, argv);
+    mirelo::SingleInstance instance;
+    if (const auto claim = instance.claim(QCoreApplication::arguments().mid(1));
+        claim != mirelo::SingleInstance::Claim::run) {
+        return claim == mirelo::SingleInstance::Claim::handedOver ? 0 : 1;
+    }
     mirelo::StartupWarmUp warmUp;
     mirelo::initializeServices();
 
@@ -109,6 +115,7 @@ int mirelo_main(int argc, char* argv[]) {
                 QStringLiteral("[STARTUP] first frame after %1 ms").arg(sinceStart.elapsed()));
         },
         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+    instance.raiseOnArguments(window);
     mirelo::trimHeapOnceSettled(window);
     return application.exec();
 }

@@ -1,4 +1,5 @@
 #include "core/preference_store.h"
+#include "core/running_instance.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace mirelo;
 
@@ -14,13 +16,14 @@ namespace {
 // Runs the real `mirelo` executable with its data folder in `home` until its first frame.
 class MireloProcess {
 public:
-    explicit MireloProcess(const QString& home) {
+    explicit MireloProcess(const QString& home,
+                           const QStringList& arguments = {"--premier", "argument"}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_DATA_HOME", home);
         environment.insert("XDG_CACHE_HOME", home + "/cache");
         _process.setProcessEnvironment(environment);
         _process.setProcessChannelMode(QProcess::MergedChannels);
-        _process.start(MIRELO_EXECUTABLE, {"--premier", "argument"});
+        _process.start(MIRELO_EXECUTABLE, arguments);
     }
     ~MireloProcess() {
         _process.terminate();
@@ -37,6 +40,23 @@ public:
                 return _output.contains("[STARTUP] first frame after");
             },
             20000);
+    }
+    // Whether the output came to hold `fragment` (false after a generous wait).
+    bool waitForOutput(const QByteArray& fragment) {
+        return QTest::qWaitFor(
+            [&] {
+                _output += _process.readAll();
+                return _output.contains(fragment);
+            },
+            20000);
+    }
+    // The exit code once the process has ended by itself; nothing while it still runs.
+    std::optional<int> waitForExit() {
+        if (!_process.waitForFinished(20000)) {
+            return std::nullopt;
+        }
+        _output += _process.readAll();
+        return _process.exitCode();
     }
     const QByteArray& output() const { return _output; }
 
@@ -88,4 +108,32 @@ TEST(StartupProcess, StartsWithDefaultsWhenTheDatabaseIsDamaged) {
     QFile kept(dataFolder(home) + "/" + aside.first());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("garbage").repeated(1000)) << "kept, not deleted";
+}
+
+// Two copies would each keep their own library in memory and overwrite each other's writes: a
+// second start hands its arguments to the window already running and ends.
+TEST(StartupProcess, ASecondStartHandsItsArgumentsToTheRunningWindowAndEnds) {
+    QTemporaryDir home;
+    EXPECT_FALSE(isMireloWindowRunning(dataFolder(home)));
+    {
+        MireloProcess first(home.path());
+        ASSERT_TRUE(first.waitForFirstFrame()) << first.output().toStdString();
+        EXPECT_TRUE(isMireloWindowRunning(dataFolder(home)));
+
+        MireloProcess second(home.path(), {"--play", "dQw4w9WgXcQ"});
+        const std::optional<int> exitCode = second.waitForExit();
+        ASSERT_TRUE(exitCode) << "the second start runs on: " << second.output().toStdString();
+        EXPECT_EQ(*exitCode, 0);
+        EXPECT_TRUE(second.output().contains("[STARTUP] Mirelo already runs"));
+        EXPECT_FALSE(second.output().contains("[STARTUP] first frame"));
+        EXPECT_TRUE(
+            first.waitForOutput("[STARTUP] arguments from a second start: --play dQw4w9WgXcQ"))
+            << first.output().toStdString();
+
+        // Another data folder is another library: its window runs beside the first.
+        QTemporaryDir otherHome;
+        MireloProcess other(otherHome.path());
+        EXPECT_TRUE(other.waitForFirstFrame()) << other.output().toStdString();
+    }
+    EXPECT_FALSE(isMireloWindowRunning(dataFolder(home))) << "once the window has closed";
 }
