@@ -16,14 +16,21 @@ namespace {
 // Runs the real `mirelo` executable with its data folder in `home` until its first frame.
 class MireloProcess {
 public:
+    // `launcher`, when given, is a shell command that runs the executable ("$0") with the
+    // arguments ("$@") in a setting of its own.
     explicit MireloProcess(const QString& home,
-                           const QStringList& arguments = {"--premier", "argument"}) {
+                           const QStringList& arguments = {"--premier", "argument"},
+                           const QString& launcher = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_DATA_HOME", home);
         environment.insert("XDG_CACHE_HOME", home + "/cache");
         _process.setProcessEnvironment(environment);
         _process.setProcessChannelMode(QProcess::MergedChannels);
-        _process.start(MIRELO_EXECUTABLE, arguments);
+        if (launcher.isEmpty()) {
+            _process.start(MIRELO_EXECUTABLE, arguments);
+        } else {
+            _process.start("sh", QStringList{"-c", launcher, MIRELO_EXECUTABLE} + arguments);
+        }
     }
     ~MireloProcess() {
         _process.terminate();
@@ -136,4 +143,35 @@ TEST(StartupProcess, ASecondStartHandsItsArgumentsToTheRunningWindowAndEnds) {
         EXPECT_TRUE(other.waitForFirstFrame()) << other.output().toStdString();
     }
     EXPECT_FALSE(isMireloWindowRunning(dataFolder(home))) << "once the window has closed";
+}
+
+// A data folder that has turned read-only: the library is still read and shown, and start-up
+// says why changes will not be kept. The folder is made read-only in a mount namespace of the
+// program's own, so that it holds even for root.
+TEST(StartupProcess, ReadsTheLibraryFromAReadOnlyDataFolderAndSaysSo) {
+    QProcess namespaces;
+    namespaces.start("unshare", {"--user", "--map-root-user", "--mount", "true"});
+    if (!namespaces.waitForFinished(10000) || namespaces.exitCode() != 0) {
+        GTEST_SKIP() << "this machine refuses user and mount namespaces";
+    }
+    QTemporaryDir home;
+    QDir().mkpath(dataFolder(home));
+    {
+        PreferenceStore seed(dataFolder(home) + "/preferences.sqlite");
+        seed.setText("mirelo.history.v1",
+                     R"([{"id":"v1","title":"T","author":"","thumbnailUrl":""}])");
+    }
+    const QString readOnly =
+        QStringLiteral("exec unshare --user --map-root-user --mount sh -c 'mount --bind \"%1\" "
+                       "\"%1\" && mount -o remount,bind,ro \"%1\" && exec \"$0\" \"$@\"' "
+                       "\"$0\" \"$@\"")
+            .arg(dataFolder(home));
+    MireloProcess mirelo(home.path(), {}, readOnly);
+    ASSERT_TRUE(mirelo.waitForFirstFrame()) << mirelo.output().toStdString();
+    // The history was read: its video's missing watch count is due, and cannot be written.
+    EXPECT_TRUE(mirelo.output().contains("[LIBRARY] watch counts not written: Impossible "
+                                         "d’enregistrer : le dossier des données est en lecture "
+                                         "seule. Tes changements ne seront pas conservés."))
+        << mirelo.output().toStdString();
+    EXPECT_TRUE(QDir(dataFolder(home)).entryList({"*damaged*"}).isEmpty());
 }
