@@ -124,8 +124,9 @@ QCoro::Task<> growthDelay(const QString& folder, ProgressiveRangeServer::Timing 
         address.sin_port = htons(port);
         inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
         connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        const char request[] = "GET /video HTTP/1.1\r\nHost: x\r\n\r\n";
-        (void)!write(fd, request, sizeof request - 1);
+        const std::string request =
+            "GET /video HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+        (void)!write(fd, request.data(), request.size());
         std::vector<char> buffer(1 << 16);
         qint64 total = 0;
         qint64 headEnd = -1;

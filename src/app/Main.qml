@@ -22,6 +22,9 @@ ApplicationWindow {
     Material.background: MireloApp.theme.screenBackground
     Material.foreground: MireloApp.theme.onSurface
 
+    // Says, until closed, that the person's changes cannot be kept.
+    header: StoreProblemBanner {}
+
     StackView {
         id: navigation
 

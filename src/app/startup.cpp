@@ -3,7 +3,9 @@
 #include "app_services.h"
 #include "components/image_network_factory.h"
 #include "core/log.h"
+#include "core/qt_message_log.h"
 #include "player/media_engine.h"
+#include "single_instance.h"
 #include "startup_warm_up.h"
 
 #include <QDir>
@@ -39,6 +41,7 @@ void trimHeapOnceSettled(QObject* window) {
 
 void prepareProcess() {
     QCoreApplication::setApplicationName(QStringLiteral("Mirelo"));
+    sendQtMessagesToLog();
     // Every text is a French literal; numbers and dates are formatted by our own helpers, and the
     // one supported locale keeps anything else the toolkit formats predictable.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -85,6 +88,11 @@ int mirelo_main(int argc, char* argv[]) {
 
     mirelo::prepareProcess();
     QGuiApplication application(argc, argv);
+    mirelo::SingleInstance instance;
+    if (const auto claim = instance.claim(QCoreApplication::arguments().mid(1));
+        claim != mirelo::SingleInstance::Claim::run) {
+        return claim == mirelo::SingleInstance::Claim::handedOver ? 0 : 1;
+    }
     mirelo::StartupWarmUp warmUp;
     mirelo::initializeServices();
 
@@ -102,6 +110,7 @@ int mirelo_main(int argc, char* argv[]) {
                 QStringLiteral("[STARTUP] first frame after %1 ms").arg(sinceStart.elapsed()));
         },
         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+    instance.raiseOnArguments(window);
     mirelo::trimHeapOnceSettled(window);
     return application.exec();
 }

@@ -1,15 +1,18 @@
 #include "core/failure.h"
 #include "core/log.h"
+#include "support/store_write_lock.h"
 #include "support/temp_store.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
+using mirelo::test::StoreWriteLock;
 using mirelo::test::TempStore;
 
 TEST(PreferenceStore, KeepsEachTypeAcrossReopening) {
@@ -98,7 +101,6 @@ TEST(PreferenceStore, MovesADamagedFileAsideAndStartsEmpty) {
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
              file.write("SQLite format 3");
          }},
-        {"a folder in its place", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
@@ -118,6 +120,64 @@ TEST(PreferenceStore, MovesADamagedFileAsideAndStartsEmpty) {
         EXPECT_EQ(aside.size(), 1);
         EXPECT_EQ(PreferenceStore(path).getText("mirelo.history.v1"), "[]");
     }
+}
+
+// Only a file SQLite itself finds damaged is moved aside. One it cannot open for another reason
+// (here a folder in its place) stays where it is; writes are refused and say why, and whoever
+// listens learns it.
+TEST(PreferenceStore, LeavesAFileItCannotOpenInPlaceAndRefusesWrites) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("preferences.sqlite");
+    ASSERT_TRUE(QDir().mkpath(path));
+    Log::Capture log;
+    PreferenceStore store(path);
+    const QString message = QStringLiteral("Impossible d’enregistrer : le fichier des données ne "
+                                           "peut pas être ouvert. Tes changements ne seront pas "
+                                           "conservés.");
+    EXPECT_EQ(store.problem(), message);
+    EXPECT_TRUE(store.entries().isEmpty());
+    QStringList told;
+    store.setProblemListener([&told](const QString& problem) { told.append(problem); });
+    try {
+        store.setText("mirelo.history.v1", "[]");
+        ADD_FAILURE() << "the write passed for kept";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.message(), message);
+    }
+    EXPECT_THROW(store.remove("mirelo.history.v1"), Failure);
+    EXPECT_THROW(store.runInTransaction([] {}), Failure);
+    EXPECT_EQ(told, QStringList({message, message, message}));
+    EXPECT_EQ(store.getText("mirelo.history.v1"), std::nullopt);
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_TRUE(QDir(folder.path()).entryList({"*damaged*"}, QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(log.contains("[STORE] cannot open " + path + " for writing"));
+}
+
+// A write that fails while the store runs (here another program holds the write lock) says why,
+// every time, and leaves the memory copy as it was.
+TEST(PreferenceStore, AFailedWriteSaysWhyEveryTime) {
+    TempStore store;
+    store->setText("kept", "before");
+    QStringList told;
+    store->setProblemListener([&told](const QString& problem) { told.append(problem); });
+    {
+        StoreWriteLock lock(store.path());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                store->setText("kept", "after");
+                ADD_FAILURE() << "the write passed for kept";
+            } catch (const Failure& failure) {
+                EXPECT_EQ(failure.message(), store->problem());
+            }
+        }
+    }
+    EXPECT_EQ(store->problem(),
+              QStringLiteral("Impossible d’enregistrer : les données sont utilisées par un autre "
+                             "programme. Tes changements ne seront pas conservés."));
+    EXPECT_EQ(told, QStringList({store->problem(), store->problem()}));
+    EXPECT_EQ(store->getText("kept"), "before");
+    store->setText("kept", "after");
+    EXPECT_EQ(store.reopen().getText("kept"), "after");
 }
 
 TEST(PreferenceStore, SurvivesAWriterKilledInTheMiddleOfItsWrites) {

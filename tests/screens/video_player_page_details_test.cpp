@@ -394,7 +394,9 @@ TEST_F(VideoPlayerPageDetailsTest, ChangesThatCannotBeWrittenAreTold) {
             act();
         }
         ASSERT_TRUE(lastSnack());
-        EXPECT_EQ(lastSnack()->first, "Impossible d'enregistrer vos données sur ce poste.");
+        EXPECT_EQ(lastSnack()->first, "Impossible d’enregistrer : les données sont utilisées par "
+                                      "un autre programme. Tes changements ne seront pas "
+                                      "conservés.");
         EXPECT_EQ(lastSnack()->second, SnackMessageService::standardDuration.count());
     }
 }

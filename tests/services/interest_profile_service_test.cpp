@@ -519,8 +519,9 @@ TEST_F(InterestProfileServiceTest, AFailingWriteStopsTheLoadButKeepsWhatWasRead)
     EXPECT_EQ(profile.activeCategory(), "Paranormal");
     EXPECT_TRUE(profile.videoCategoryOverrides().isEmpty());
     ASSERT_FALSE(log.lines().isEmpty());
-    EXPECT_EQ(log.lines().last(), "[INTEREST][18.7.23] chargement ignoré: Impossible "
-                                  "d'enregistrer vos données sur ce poste.");
+    EXPECT_EQ(log.lines().last(),
+              "[INTEREST][18.7.23] chargement ignoré: Impossible d’enregistrer : les données sont "
+              "utilisées par un autre programme. Tes changements ne seront pas conservés.");
 
     // Not read again in this process; the next start reads everything.
     profile.ensureLoaded();

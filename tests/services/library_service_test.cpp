@@ -1,4 +1,5 @@
 #include "services/store/library_service.h"
+#include "support/store_write_lock.h"
 #include "support/temp_store.h"
 
 #include <QSignalSpy>
@@ -6,6 +7,7 @@
 
 using namespace mirelo;
 using namespace std::chrono_literals;
+using mirelo::test::StoreWriteLock;
 using mirelo::test::TempStore;
 
 namespace {
@@ -83,6 +85,20 @@ TEST_F(LibraryServiceTest, StartUpGivesEveryHistoryVideoAtLeastOneViewAndWritesO
     EXPECT_EQ(library.watchCounts().value("b"), 1);
     EXPECT_EQ(library.watchCounts().value("c"), 1);
     EXPECT_EQ(store->getText("mirelo.watch_counts.v1"), R"({"a":4,"b":1,"c":1})");
+}
+
+// Start-up goes on with the library shown when the added counts cannot be written.
+TEST_F(LibraryServiceTest, StartUpLoadsTheLibraryWhenItsCountsCannotBeWritten) {
+    store->setText("mirelo.history.v1", R"([{"id":"a","title":"","author":"","thumbnailUrl":""}])");
+    PreferenceStore& reopened = store.reopen();
+    LibraryService library(reopened);
+    {
+        StoreWriteLock lock(store.path());
+        EXPECT_NO_THROW(library.initialize());
+    }
+    EXPECT_EQ(ids(library.history()), QStringList({"a"}));
+    EXPECT_EQ(library.watchCounts().value("a"), 1);
+    EXPECT_FALSE(reopened.problem().isEmpty());
 }
 
 TEST_F(LibraryServiceTest, RemovingAndClearingHistoryKeepsCountsAndPositions) {

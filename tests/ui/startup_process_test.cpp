@@ -1,4 +1,5 @@
 #include "core/preference_store.h"
+#include "core/running_instance.h"
 #include "support/eventually.h"
 
 #include <QDir>
@@ -6,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace mirelo;
 using namespace std::chrono_literals;
@@ -16,13 +18,21 @@ namespace {
 // Runs the real `mirelo` executable with its data folder in `home` until its first frame.
 class MireloProcess {
 public:
-    explicit MireloProcess(const QString& home) {
+    // `launcher`, when given, is a shell command that runs the executable ("$0") with the
+    // arguments ("$@") in a setting of its own.
+    explicit MireloProcess(const QString& home,
+                           const QStringList& arguments = {"--premier", "argument"},
+                           const QString& launcher = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_DATA_HOME", home);
         environment.insert("XDG_CACHE_HOME", home + "/cache");
         _process.setProcessEnvironment(environment);
         _process.setProcessChannelMode(QProcess::MergedChannels);
-        _process.start(MIRELO_EXECUTABLE, {"--premier", "argument"});
+        if (launcher.isEmpty()) {
+            _process.start(MIRELO_EXECUTABLE, arguments);
+        } else {
+            _process.start("sh", QStringList{"-c", launcher, MIRELO_EXECUTABLE} + arguments);
+        }
     }
     ~MireloProcess() {
         _process.terminate();
@@ -39,6 +49,23 @@ public:
                 return _output.contains("[STARTUP] first frame after");
             },
             20s);
+    }
+    // Whether the output came to hold `fragment` (false after a generous wait).
+    bool waitForOutput(const QByteArray& fragment) {
+        return QTest::qWaitFor(
+            [&] {
+                _output += _process.readAll();
+                return _output.contains(fragment);
+            },
+            20000);
+    }
+    // The exit code once the process has ended by itself; nothing while it still runs.
+    std::optional<int> waitForExit() {
+        if (!_process.waitForFinished(20000)) {
+            return std::nullopt;
+        }
+        _output += _process.readAll();
+        return _process.exitCode();
     }
     const QByteArray& output() const { return _output; }
 
@@ -93,4 +120,63 @@ TEST(StartupProcess, StartsWithDefaultsWhenTheDatabaseIsDamaged) {
     QFile kept(dataFolder(home) + "/" + aside.first());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("garbage").repeated(1000)) << "kept, not deleted";
+}
+
+// Two copies would each keep their own library in memory and overwrite each other's writes: a
+// second start hands its arguments to the window already running and ends.
+TEST(StartupProcess, ASecondStartHandsItsArgumentsToTheRunningWindowAndEnds) {
+    QTemporaryDir home;
+    EXPECT_FALSE(isMireloWindowRunning(dataFolder(home)));
+    {
+        MireloProcess first(home.path());
+        ASSERT_TRUE(first.waitForFirstFrame()) << first.output().toStdString();
+        EXPECT_TRUE(isMireloWindowRunning(dataFolder(home)));
+
+        MireloProcess second(home.path(), {"--play", "dQw4w9WgXcQ"});
+        const std::optional<int> exitCode = second.waitForExit();
+        ASSERT_TRUE(exitCode) << "the second start runs on: " << second.output().toStdString();
+        EXPECT_EQ(*exitCode, 0);
+        EXPECT_TRUE(second.output().contains("[STARTUP] Mirelo already runs"));
+        EXPECT_FALSE(second.output().contains("[STARTUP] first frame"));
+        EXPECT_TRUE(
+            first.waitForOutput("[STARTUP] arguments from a second start: --play dQw4w9WgXcQ"))
+            << first.output().toStdString();
+
+        // Another data folder is another library: its window runs beside the first.
+        QTemporaryDir otherHome;
+        MireloProcess other(otherHome.path());
+        EXPECT_TRUE(other.waitForFirstFrame()) << other.output().toStdString();
+    }
+    EXPECT_FALSE(isMireloWindowRunning(dataFolder(home))) << "once the window has closed";
+}
+
+// A data folder that has turned read-only: the library is still read and shown, and start-up
+// says why changes will not be kept. The folder is made read-only in a mount namespace of the
+// program's own, so that it holds even for root.
+TEST(StartupProcess, ReadsTheLibraryFromAReadOnlyDataFolderAndSaysSo) {
+    QProcess namespaces;
+    namespaces.start("unshare", {"--user", "--map-root-user", "--mount", "true"});
+    if (!namespaces.waitForFinished(10000) || namespaces.exitCode() != 0) {
+        GTEST_SKIP() << "this machine refuses user and mount namespaces";
+    }
+    QTemporaryDir home;
+    QDir().mkpath(dataFolder(home));
+    {
+        PreferenceStore seed(dataFolder(home) + "/preferences.sqlite");
+        seed.setText("mirelo.history.v1",
+                     R"([{"id":"v1","title":"T","author":"","thumbnailUrl":""}])");
+    }
+    const QString readOnly =
+        QStringLiteral("exec unshare --user --map-root-user --mount sh -c 'mount --bind \"%1\" "
+                       "\"%1\" && mount -o remount,bind,ro \"%1\" && exec \"$0\" \"$@\"' "
+                       "\"$0\" \"$@\"")
+            .arg(dataFolder(home));
+    MireloProcess mirelo(home.path(), {}, readOnly);
+    ASSERT_TRUE(mirelo.waitForFirstFrame()) << mirelo.output().toStdString();
+    // The history was read: its video's missing watch count is due, and cannot be written.
+    EXPECT_TRUE(mirelo.output().contains("[LIBRARY] watch counts not written: Impossible "
+                                         "d’enregistrer : le dossier des données est en lecture "
+                                         "seule. Tes changements ne seront pas conservés."))
+        << mirelo.output().toStdString();
+    EXPECT_TRUE(QDir(dataFolder(home)).entryList({"*damaged*"}).isEmpty());
 }

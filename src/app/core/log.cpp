@@ -1,10 +1,16 @@
 #include "core/log.h"
 
-#include <QDebug>
+#include "core/log_filter.h"
+
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QMutex>
-#include <QSet>
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace mirelo {
 namespace {
@@ -13,7 +19,7 @@ struct LogState {
     QMutex mutex;
     QFile file;
     qint64 maxBytes = Log::defaultMaxBytes;
-    QSet<QString> secrets;
+    QHash<QString, QStringList> secrets; // each secret and its forms
     QList<QStringList*> captures;
 };
 
@@ -22,11 +28,41 @@ LogState& state() {
     return instance;
 }
 
+// Set while this thread writes a line: a message the writing itself raises (through the Qt
+// message handler) goes straight to the error output instead of waiting for the lock it holds.
+thread_local bool writingLine = false;
+
 QString withoutSecrets(QString text) {
-    for (const QString& secret : std::as_const(state().secrets)) {
-        text.replace(secret, QStringLiteral("[secret]"));
+    for (const QStringList& forms : std::as_const(state().secrets)) {
+        for (const QString& form : forms) {
+            text.replace(form, QStringLiteral("[secret]"));
+        }
     }
     return text;
+}
+
+QByteArray severityLabel(Log::Severity severity) {
+    switch (severity) {
+    case Log::Severity::debug:
+        return "DEBUG ";
+    case Log::Severity::info:
+        return "INFO  ";
+    case Log::Severity::warning:
+        return "WARN  ";
+    case Log::Severity::critical:
+        return "ERROR ";
+    case Log::Severity::fatal:
+        return "FATAL ";
+    }
+    return "INFO  ";
+}
+
+void writeToErrorOutput(const QByteArray& line) {
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+#ifdef Q_OS_WIN
+    OutputDebugStringA(line.constData());
+#endif
 }
 
 void rotateIfFull(LogState& s) {
@@ -43,20 +79,29 @@ void rotateIfFull(LogState& s) {
 
 } // namespace
 
-void Log::line(const QString& text) {
+void Log::line(const QString& text, Severity severity) {
+    if (writingLine) {
+        writeToErrorOutput(severityLabel(severity) + logfilter::onOneLine(text).toUtf8() + '\n');
+        return;
+    }
+    writingLine = true;
     LogState& s = state();
-    const QMutexLocker lock(&s.mutex);
-    const QString clean = withoutSecrets(text);
-    qDebug().noquote() << clean;
-    for (QStringList* capture : std::as_const(s.captures)) {
-        capture->append(clean);
+    {
+        const QMutexLocker lock(&s.mutex);
+        const QString clean =
+            logfilter::onOneLine(logfilter::withoutAddressDetails(withoutSecrets(text)));
+        const QByteArray written = severityLabel(severity) + clean.toUtf8() + '\n';
+        writeToErrorOutput(written);
+        for (QStringList* capture : std::as_const(s.captures)) {
+            capture->append(clean);
+        }
+        if (s.file.isOpen()) {
+            s.file.write(written);
+            s.file.flush();
+            rotateIfFull(s);
+        }
     }
-    if (s.file.isOpen()) {
-        s.file.write(clean.toUtf8());
-        s.file.write("\n");
-        s.file.flush();
-        rotateIfFull(s);
-    }
+    writingLine = false;
 }
 
 void Log::openFile(const QString& path, qint64 maxBytes) {
@@ -77,8 +122,9 @@ void Log::closeFile() {
 
 void Log::registerSecret(const QString& secret) {
     if (!secret.isEmpty()) {
+        const QStringList forms = logfilter::secretForms(secret);
         const QMutexLocker lock(&state().mutex);
-        state().secrets.insert(secret);
+        state().secrets.insert(secret, forms);
     }
 }
 

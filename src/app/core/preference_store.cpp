@@ -9,22 +9,80 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace mirelo {
+
+// What SQLite reported, with the system's error behind it.
+class SqliteError : public std::runtime_error {
+public:
+    explicit SqliteError(sqlite3* db)
+        : std::runtime_error(db ? sqlite3_errmsg(db) : "out of memory"),
+          code(db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM),
+          systemError(db ? sqlite3_system_errno(db) : 0) {}
+    SqliteError(int code, const char* message)
+        : std::runtime_error(message), code(code), systemError(0) {}
+
+    // SQLite's own verdict that the file is damaged or no database at all: the only case in
+    // which the file is moved aside.
+    bool isDamage() const {
+        const int primary = code & 0xff;
+        return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    }
+    QString describe() const {
+        QString text = QString::fromUtf8(what());
+        if (systemError != 0) {
+            text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(systemError)));
+        }
+        return text;
+    }
+
+    int code;
+    int systemError;
+};
+
 namespace {
 
 // Stored next to each value so that a boolean never reads back as an integer.
 enum class ValueKind : int { boolean = 1, integer = 2, real = 3, text = 4, textList = 5 };
 
-const QString writeFailedMessage =
-    QStringLiteral("Impossible d'enregistrer vos données sur ce poste.");
+// Why changes cannot be written, in the person's words.
+QString reasonFor(const SqliteError& error, const QString& folder) {
+    const int primary = error.code & 0xff;
+    const int system = error.systemError;
+    bool diskFull = primary == SQLITE_FULL || system == ENOSPC;
+#ifdef EDQUOT
+    diskFull = diskFull || system == EDQUOT;
+#endif
+    if (diskFull) {
+        return QStringLiteral("le disque est plein");
+    }
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        return QStringLiteral("les données sont utilisées par un autre programme");
+    }
+    if (primary == SQLITE_READONLY || primary == SQLITE_PERM || system == EROFS ||
+        system == EACCES || system == EPERM || !QFileInfo(folder).isWritable()) {
+        return QStringLiteral("le dossier des données est en lecture seule");
+    }
+    if (primary == SQLITE_IOERR) {
+        return QStringLiteral("le disque signale une erreur de lecture ou d’écriture");
+    }
+    return QStringLiteral("le fichier des données ne peut pas être ouvert");
+}
+
+QString problemMessage(const QString& reason) {
+    return QStringLiteral("Impossible d’enregistrer : %1. Tes changements ne seront pas conservés.")
+        .arg(reason);
+}
 
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) : _db(db) {
         if (sqlite3_prepare_v2(db, sql, -1, &_statement, nullptr) != SQLITE_OK) {
-            throw std::runtime_error(sqlite3_errmsg(db));
+            throw SqliteError(db);
         }
     }
     ~Statement() { sqlite3_finalize(_statement); }
@@ -47,7 +105,7 @@ public:
         if (result == SQLITE_DONE) {
             return false;
         }
-        throw std::runtime_error(sqlite3_errmsg(_db));
+        throw SqliteError(_db);
     }
     QString columnText(int column) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_statement, column));
@@ -124,42 +182,107 @@ PreferenceStore& PreferenceStore::instance() {
 
 PreferenceStore::PreferenceStore(const QString& path) : _path(path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (_open(path)) {
-        return;
-    }
-    _moveDamagedFileAside();
-    if (_open(path)) {
-        return;
-    }
-    Log::line(QStringLiteral("[STORE] database unusable, keeping preferences in memory: ") + path);
-    _open(QStringLiteral(":memory:"));
+    _openFirstUsable();
 }
 
 PreferenceStore::~PreferenceStore() {
     _close();
 }
 
-bool PreferenceStore::_open(const QString& path) {
+void PreferenceStore::_openFirstUsable() {
+    std::optional<SqliteError> failure;
+    try {
+        _open(_path, OpenMode::normal);
+    } catch (const SqliteError& error) {
+        failure = error;
+    }
+    if (failure && failure->isDamage()) {
+        Log::line(QStringLiteral("[STORE] %1 is damaged: %2").arg(_path, failure->describe()));
+        _moveDamagedFileAside();
+        try {
+            _open(_path, OpenMode::normal);
+            failure.reset();
+        } catch (const SqliteError& error) {
+            failure = error;
+        }
+    }
+    const QString folder = QFileInfo(_path).absolutePath();
+    if (!failure) {
+        if (sqlite3_db_readonly(_db, "main") == 1) {
+            Log::line(QStringLiteral("[STORE] %1 can only be read").arg(_path));
+            _readOnlyReason = reasonFor(SqliteError(SQLITE_READONLY, "read-only"), folder);
+            _setProblem(_readOnlyReason);
+        }
+        return;
+    }
+
+    // Anything but damage leaves the file where it is: it is read as well as it can be.
+    const QString reason = reasonFor(*failure, folder);
+    Log::line(
+        QStringLiteral("[STORE] cannot open %1 for writing: %2").arg(_path, failure->describe()));
+    const QFileInfo log(_path + QStringLiteral("-wal"));
+    const bool everythingInTheFile = !log.exists() || log.size() == 0;
+    const std::pair<OpenMode, const char*> fallbacks[] = {
+        {OpenMode::withoutSharedMemory, "without its shared-memory file"},
+        {OpenMode::readOnly, "read-only"},
+        {OpenMode::immutable, "as an unchanging file"},
+    };
+    for (const auto& [mode, description] : fallbacks) {
+        // An unchanging file is read without its write-ahead log, which must then be empty.
+        if (mode == OpenMode::immutable && !everythingInTheFile) {
+            continue;
+        }
+        try {
+            _open(_path, mode);
+            Log::line(QStringLiteral("[STORE] %1 opened %2").arg(_path, description));
+            if (mode != OpenMode::withoutSharedMemory) {
+                _readOnlyReason = reason;
+            }
+            _setProblem(reason);
+            return;
+        } catch (const SqliteError&) {
+        }
+    }
+    Log::line(
+        QStringLiteral("[STORE] %1 left as it is; preferences start empty in memory").arg(_path));
+    _open(QStringLiteral(":memory:"), OpenMode::normal);
+    _readOnlyReason = reason;
+    _setProblem(reason);
+}
+
+void PreferenceStore::_open(const QString& path, OpenMode mode) {
     _close();
     _cache.clear();
-    if (sqlite3_open_v2(path.toUtf8().constData(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
-        Log::line(QStringLiteral("[STORE] cannot open %1: %2").arg(path, sqlite3_errmsg(_db)));
-        _close();
-        return false;
+    QByteArray name = path.toUtf8();
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (mode == OpenMode::readOnly) {
+        flags = SQLITE_OPEN_READONLY;
+    } else if (mode == OpenMode::immutable) {
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        name = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
     }
+    const int opened = sqlite3_open_v2(name.constData(), &_db, flags, nullptr);
     try {
+        if (opened != SQLITE_OK) {
+            throw SqliteError(_db);
+        }
         sqlite3_busy_timeout(_db, 2000);
-        _exec("PRAGMA journal_mode=WAL");
-        _exec("PRAGMA synchronous=NORMAL");
-        _exec("CREATE TABLE IF NOT EXISTS preferences ("
-              "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)");
+        if (mode == OpenMode::withoutSharedMemory) {
+            // Set before the first read, the write-ahead log's index is kept in this process's
+            // memory instead of a shared file that a full disk cannot make room for.
+            _exec("PRAGMA locking_mode=EXCLUSIVE");
+        }
+        if (mode == OpenMode::normal || mode == OpenMode::withoutSharedMemory) {
+            _exec("PRAGMA journal_mode=WAL");
+            _exec("PRAGMA synchronous=NORMAL");
+            _exec("CREATE TABLE IF NOT EXISTS preferences ("
+                  "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)");
+        }
         _load();
-        return true;
-    } catch (const std::exception& error) {
-        Log::line(QStringLiteral("[STORE] cannot read %1: %2").arg(path, error.what()));
+    } catch (const SqliteError&) {
         _close();
-        return false;
+        _cache.clear();
+        throw;
     }
 }
 
@@ -171,11 +294,8 @@ void PreferenceStore::_close() {
 }
 
 void PreferenceStore::_exec(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "unknown error";
-        sqlite3_free(error);
-        throw std::runtime_error(message);
+    if (sqlite3_exec(_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        throw SqliteError(_db);
     }
 }
 
@@ -224,6 +344,7 @@ std::optional<QStringList> PreferenceStore::getTextList(const QString& key) cons
 }
 
 void PreferenceStore::set(const QString& key, const PreferenceValue& value) {
+    _refuseWhenReadOnly(QStringLiteral("write of ") + key);
     try {
         Statement upsert(_db, "INSERT INTO preferences (key, kind, value) VALUES (?1, ?2, ?3) "
                               "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, "
@@ -251,21 +372,20 @@ void PreferenceStore::set(const QString& key, const PreferenceValue& value) {
             },
             value);
         upsert.step();
-    } catch (const std::exception& error) {
-        Log::line(QStringLiteral("[STORE] write of %1 failed: %2").arg(key, error.what()));
-        throw Failure(FailureKind::other, writeFailedMessage);
+    } catch (const SqliteError& error) {
+        _writeFailed(QStringLiteral("write of ") + key, error);
     }
     _cache.insert(key, value);
 }
 
 void PreferenceStore::remove(const QString& key) {
+    _refuseWhenReadOnly(QStringLiteral("removal of ") + key);
     try {
         Statement erase(_db, "DELETE FROM preferences WHERE key = ?1");
         erase.bindText(1, key);
         erase.step();
-    } catch (const std::exception& error) {
-        Log::line(QStringLiteral("[STORE] removal of %1 failed: %2").arg(key, error.what()));
-        throw Failure(FailureKind::other, writeFailedMessage);
+    } catch (const SqliteError& error) {
+        _writeFailed(QStringLiteral("removal of ") + key, error);
     }
     _cache.remove(key);
 }
@@ -287,12 +407,12 @@ void PreferenceStore::runInTransaction(const std::function<void()>& writes) {
         writes();
         return;
     }
+    _refuseWhenReadOnly(QStringLiteral("transaction"));
     const QHash<QString, PreferenceValue> before = _cache;
     try {
         _exec("BEGIN IMMEDIATE");
-    } catch (const std::exception& error) {
-        Log::line(QStringLiteral("[STORE] cannot start a transaction: ") + error.what());
-        throw Failure(FailureKind::other, writeFailedMessage);
+    } catch (const SqliteError& error) {
+        _writeFailed(QStringLiteral("start of a transaction"), error);
     }
     _inTransaction = true;
     const auto rollBack = [this, &before] {
@@ -308,12 +428,37 @@ void PreferenceStore::runInTransaction(const std::function<void()>& writes) {
     }
     try {
         _exec("COMMIT");
-    } catch (const std::exception& error) {
+    } catch (const SqliteError& error) {
         rollBack();
-        Log::line(QStringLiteral("[STORE] commit failed: ") + error.what());
-        throw Failure(FailureKind::other, writeFailedMessage);
+        _writeFailed(QStringLiteral("commit"), error);
     }
     _inTransaction = false;
+}
+
+void PreferenceStore::setProblemListener(std::function<void(const QString&)> listener) {
+    _problemListener = std::move(listener);
+}
+
+void PreferenceStore::_refuseWhenReadOnly(const QString& what) {
+    if (_readOnlyReason.isEmpty()) {
+        return;
+    }
+    Log::line(QStringLiteral("[STORE] %1 refused: the database cannot be written").arg(what));
+    _setProblem(_readOnlyReason);
+    throw Failure(FailureKind::other, _problem);
+}
+
+void PreferenceStore::_writeFailed(const QString& what, const SqliteError& error) {
+    Log::line(QStringLiteral("[STORE] %1 failed: %2").arg(what, error.describe()));
+    _setProblem(reasonFor(error, QFileInfo(_path).absolutePath()));
+    throw Failure(FailureKind::other, _problem);
+}
+
+void PreferenceStore::_setProblem(const QString& reason) {
+    _problem = problemMessage(reason);
+    if (_problemListener) {
+        _problemListener(_problem);
+    }
 }
 
 } // namespace mirelo

@@ -80,7 +80,7 @@ void ScreenAwakeInhibitor::_inhibit() {
                 finished->deleteLater();
                 const QDBusPendingReply<uint> reply = *finished;
                 if (reply.isError()) {
-                    Log::line(QStringLiteral("[YT-PLAYER] écran non maintenu allumé: %1")
+                    Log::line(QStringLiteral("[YT-PLAYER] display not kept awake: %1")
                                   .arg(reply.error().message()));
                     if (self) {
                         self->_inhibitPending = false;

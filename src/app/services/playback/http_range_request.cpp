@@ -1,6 +1,8 @@
 #include "services/playback/http_range_request.h"
 
 #include <QList>
+#include <QLocale>
+#include <algorithm>
 #include <limits>
 
 namespace mirelo::http {
@@ -110,7 +112,7 @@ HeadReading readRequestHead(QByteArrayView received) {
         !requestLine[2].startsWith("HTTP/1.")) {
         return {HeadReading::Status::malformed, {}};
     }
-    HeadReading reading{HeadReading::Status::complete, {}};
+    HeadReading reading{HeadReading::Status::complete, {}, blank + 4};
     reading.head.method = requestLine[0];
     const QByteArray& target = requestLine[1];
     const qsizetype query = target.indexOf('?');
@@ -124,6 +126,25 @@ HeadReading readRequestHead(QByteArrayView received) {
         reading.head.headers.insert(line.first(colon).toLower(), line.sliced(colon + 1).trimmed());
     }
     return reading;
+}
+
+bool namesLoopbackServer(QByteArrayView host, quint16 port) {
+    const qsizetype colon = host.lastIndexOf(':');
+    if (colon < 0 || host.sliced(colon + 1) != QByteArray::number(port)) {
+        return false;
+    }
+    const QByteArrayView name = host.first(colon);
+    return name == "127.0.0.1" || name.compare("localhost", Qt::CaseInsensitive) == 0;
+}
+
+bool isSafeHeaderValue(QByteArrayView value) {
+    return std::all_of(value.begin(), value.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+QByteArray httpDate(const QDateTime& moment) {
+    return QLocale::c()
+        .toString(moment.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+        .toLatin1();
 }
 
 } // namespace mirelo::http

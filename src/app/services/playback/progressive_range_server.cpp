@@ -6,6 +6,7 @@
 
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QPointer>
@@ -15,7 +16,10 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #endif
 
 namespace mirelo {
@@ -58,6 +62,7 @@ QByteArray statusLine(int status) {
 void writeHead(QTcpSocket& socket, int status,
                const QList<std::pair<QByteArray, QByteArray>>& headers) {
     QByteArray head = "HTTP/1.1 " + statusLine(status) + "\r\n";
+    head += "date: " + http::httpDate(QDateTime::currentDateTimeUtc()) + "\r\n";
     for (const auto& [name, value] : headers) {
         head += name + ": " + value + "\r\n";
     }
@@ -77,7 +82,12 @@ Failure downloadFailed(const GrowingSource& source) {
                    QStringLiteral("yt-dlp %1 code=%2").arg(source.kind).arg(*source.exitCode));
 }
 
-QCoro::Task<std::optional<http::RequestHead>> readHead(Socket socket, Timing timing) {
+struct ReceivedHead {
+    std::optional<http::RequestHead> head; // none when malformed
+    qint64 bytesAfter = 0;                 // what came with it past its blank line
+};
+
+QCoro::Task<ReceivedHead> readHead(Socket socket, Timing timing) {
     const QDeadlineTimer deadline(timing.requestHeadLimit);
     QByteArray received;
     for (;;) {
@@ -85,10 +95,10 @@ QCoro::Task<std::optional<http::RequestHead>> readHead(Socket socket, Timing tim
         received += socket->readAll();
         const http::HeadReading reading = http::readRequestHead(received);
         if (reading.status == http::HeadReading::Status::complete) {
-            co_return reading.head;
+            co_return ReceivedHead{reading.head, received.size() - reading.headBytes};
         }
         if (reading.status == http::HeadReading::Status::malformed) {
-            co_return std::nullopt;
+            co_return ReceivedHead{};
         }
         if (deadline.hasExpired()) {
             throw ClientGone{};
@@ -216,18 +226,36 @@ QCoro::Task<> stream(http::ByteSpan span, Source source, Socket socket, Timing t
     }
 }
 
-QCoro::Task<> serve(Socket socket, Source source, QString mediaType, Timing timing) {
+// Only the request head is read. What follows it is dropped as it comes, and a client that
+// sends more than a small bound is disconnected.
+void dropWhatFollows(QTcpSocket* socket, qint64 alreadyReceived) {
+    auto dropped = std::make_shared<qint64>(alreadyReceived);
+    const auto drop = [socket, dropped] {
+        *dropped += std::max<qint64>(socket->skip(socket->bytesAvailable()), 0);
+        if (*dropped > ProgressiveRangeServer::maxBytesAfterRequest) {
+            socket->abort();
+        }
+    };
+    QObject::connect(socket, &QIODevice::readyRead, socket, drop);
+    drop();
+}
+
+QCoro::Task<> serve(Socket socket, Source source, QByteArray mediaType, Timing timing,
+                    quint16 port) {
     try {
-        const std::optional<http::RequestHead> head = co_await readHead(socket, timing);
-        if (!head) {
+        const ReceivedHead received = co_await readHead(socket, timing);
+        const std::optional<http::RequestHead>& head = received.head;
+        if (!head || !http::namesLoopbackServer(head->headers.value("host"), port)) {
             answerEmpty(*socket, 400);
             socket->disconnectFromHost();
             co_return;
         }
+        dropWhatFollows(socket, received.bytesAfter);
+        ensureConnected(socket);
         if (head->path != "/video") {
             answerEmpty(*socket, 404);
         } else if (head->method != "GET" && head->method != "HEAD") {
-            answerEmpty(*socket, 405);
+            answerEmpty(*socket, 405, {{"allow", "GET, HEAD"}});
         } else {
             const QString method = QString::fromLatin1(head->method);
             const auto header = head->headers.constFind("range");
@@ -253,7 +281,7 @@ QCoro::Task<> serve(Socket socket, Source source, QString mediaType, Timing timi
             QList<std::pair<QByteArray, QByteArray>> headers{
                 {"accept-ranges", "bytes"},
                 {"cache-control", "no-store"},
-                {"content-type", mediaType.toUtf8()},
+                {"content-type", mediaType},
                 {"content-length", QByteArray::number(span.end - span.start + 1)}};
             if (range) {
                 headers.append({"content-range", QStringLiteral("bytes %1-%2/%3")
@@ -291,7 +319,15 @@ QCoro::Task<> serve(Socket socket, Source source, QString mediaType, Timing timi
 
 ProgressiveRangeServer::ProgressiveRangeServer(std::shared_ptr<const GrowingSource> video,
                                                QString mediaType, Timing timing, QObject* parent)
-    : QObject(parent), _video(std::move(video)), _mediaType(std::move(mediaType)), _timing(timing) {
+    : QObject(parent), _video(std::move(video)), _mediaType(mediaType.toUtf8()), _timing(timing) {
+    // The media type comes from yt-dlp's answer and goes into every answer's head.
+    if (!http::isSafeHeaderValue(_mediaType)) {
+        Log::line(QStringLiteral("[HD-PROGRESSIVE][17.19] media type refused: %1").arg(mediaType));
+        _mediaType = genericMediaType;
+    }
+    _retryAccepting.setSingleShot(true);
+    _retryAccepting.setInterval(acceptRetryInterval);
+    connect(&_retryAccepting, &QTimer::timeout, this, &ProgressiveRangeServer::_resumeAccepting);
 #ifdef Q_OS_LINUX
     // A client gone while the kernel sends the file must end that response, not the program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -299,10 +335,8 @@ ProgressiveRangeServer::ProgressiveRangeServer(std::shared_ptr<const GrowingSour
     _server.setListenBacklogSize(512);
     connect(&_server, &QTcpServer::newConnection, this,
             &ProgressiveRangeServer::_acceptConnections);
-    connect(&_server, &QTcpServer::acceptError, this, [this] {
-        Log::line(
-            QStringLiteral("[HD-PROGRESSIVE][17.19] serveur local: %1").arg(_server.errorString()));
-    });
+    connect(&_server, &QTcpServer::acceptError, this,
+            [this] { _pauseAccepting(_server.errorString()); });
 }
 
 ProgressiveRangeServer::~ProgressiveRangeServer() {
@@ -314,6 +348,16 @@ void ProgressiveRangeServer::listen() {
         throw Failure(FailureKind::other,
                       QStringLiteral("Serveur local impossible : %1").arg(_server.errorString()));
     }
+#ifdef Q_OS_LINUX
+    // Once QTcpServer has found nothing to accept, it takes every later failure to accept for a
+    // passing one: out of descriptors it would try again at full speed, without a word. The
+    // connections are accepted here instead.
+    _server.pauseAccepting();
+    _acceptNotifier =
+        std::make_unique<QSocketNotifier>(_server.socketDescriptor(), QSocketNotifier::Read);
+    connect(_acceptNotifier.get(), &QSocketNotifier::activated, this,
+            &ProgressiveRangeServer::_acceptPending);
+#endif
 }
 
 QString ProgressiveRangeServer::videoUrl() const {
@@ -321,6 +365,10 @@ QString ProgressiveRangeServer::videoUrl() const {
 }
 
 void ProgressiveRangeServer::close() {
+#ifdef Q_OS_LINUX
+    _acceptNotifier.reset();
+#endif
+    _retryAccepting.stop();
     _server.close();
     for (QTcpSocket* socket : findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly)) {
         socket->abort();
@@ -328,12 +376,84 @@ void ProgressiveRangeServer::close() {
     }
 }
 
+qint64 ProgressiveRangeServer::bytesHeldFromClients() const {
+    qint64 held = 0;
+    for (const QTcpSocket* socket : findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly)) {
+        held += socket->bytesAvailable();
+    }
+    return held;
+}
+
 void ProgressiveRangeServer::_acceptConnections() {
     while (QTcpSocket* socket = _server.nextPendingConnection()) {
-        socket->setParent(this);
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        serve(socket, _video, _mediaType, _timing);
+        _serve(socket);
     }
+}
+
+#ifdef Q_OS_LINUX
+void ProgressiveRangeServer::_acceptPending() {
+    for (;;) {
+        const int descriptor = ::accept4(int(_server.socketDescriptor()), nullptr, nullptr,
+                                         SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor >= 0) {
+            auto* socket = new QTcpSocket(this);
+            if (socket->setSocketDescriptor(descriptor)) {
+                _serve(socket);
+            } else {
+                ::close(descriptor);
+                delete socket;
+            }
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED) {
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            _pauseAccepting(QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        return;
+    }
+}
+#endif
+
+void ProgressiveRangeServer::_serve(QTcpSocket* socket) {
+    socket->setParent(this);
+    // Bytes wait in the system's buffers rather than in this process beyond this bound.
+    socket->setReadBufferSize(http::maxHeadBytes);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    // Its descriptor is free again.
+    connect(socket, &QObject::destroyed, this, &ProgressiveRangeServer::_resumeAccepting);
+    serve(socket, _video, _mediaType, _timing, port());
+}
+
+// Out of descriptors (or any other failure to accept): accepting stops rather than failing
+// again at once, and starts again when a connection of this server ends or after a moment,
+// since other parts of the process free descriptors too. Said once per server.
+void ProgressiveRangeServer::_pauseAccepting(const QString& reason) {
+#ifdef Q_OS_LINUX
+    _acceptNotifier->setEnabled(false);
+#else
+    _server.pauseAccepting();
+#endif
+    _acceptingPaused = true;
+    if (!_acceptFailureTold) {
+        _acceptFailureTold = true;
+        Log::line(QStringLiteral("[HD-PROGRESSIVE][17.19] serveur local: %1").arg(reason));
+    }
+    _retryAccepting.start();
+}
+
+void ProgressiveRangeServer::_resumeAccepting() {
+    if (!_acceptingPaused || !_server.isListening()) {
+        return;
+    }
+    _acceptingPaused = false;
+    _retryAccepting.stop();
+#ifdef Q_OS_LINUX
+    _acceptNotifier->setEnabled(true);
+#else
+    _server.resumeAccepting();
+#endif
 }
 
 } // namespace mirelo

@@ -3,7 +3,9 @@
 #include "services/playback/growing_source.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTcpServer>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 
@@ -26,6 +28,9 @@ public:
     };
 
     static constexpr qint64 maxReadBytes = 512 * 1024;
+    // What a client sends after its request head is dropped unread; a connection that sends
+    // more than this is closed.
+    static constexpr qint64 maxBytesAfterRequest = 16 * 1024;
 
     ProgressiveRangeServer(std::shared_ptr<const GrowingSource> video, QString mediaType,
                            Timing timing, QObject* parent = nullptr);
@@ -37,14 +42,33 @@ public:
     QString videoUrl() const;
     // Stops listening and drops every open connection at once.
     void close();
+    // Bytes received from clients that the open connections still hold in memory.
+    qint64 bytesHeldFromClients() const;
+
+    // Sent instead of a media type that cannot go into a header as it is.
+    static constexpr const char* genericMediaType = "application/octet-stream";
 
 private:
+    static constexpr std::chrono::milliseconds acceptRetryInterval{1000};
+
     void _acceptConnections();
+#ifdef Q_OS_LINUX
+    void _acceptPending();
+#endif
+    void _serve(QTcpSocket* socket);
+    void _pauseAccepting(const QString& reason);
+    void _resumeAccepting();
 
     std::shared_ptr<const GrowingSource> _video;
-    QString _mediaType;
+    QByteArray _mediaType;
     Timing _timing;
     QTcpServer _server;
+#ifdef Q_OS_LINUX
+    std::unique_ptr<QSocketNotifier> _acceptNotifier;
+#endif
+    QTimer _retryAccepting;
+    bool _acceptingPaused = false;
+    bool _acceptFailureTold = false;
 };
 
 } // namespace mirelo

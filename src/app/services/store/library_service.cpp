@@ -1,5 +1,7 @@
 #include "services/store/library_service.h"
 
+#include "core/failure.h"
+#include "core/log.h"
 #include "core/preference_store.h"
 
 namespace mirelo {
@@ -50,7 +52,13 @@ void LibraryService::initialize() {
         }
     }
     if (countsAdded) {
-        _writeMap(watchCountsKey, _watchCounts);
+        // Start-up goes on when the counts cannot be written: the store has told the person.
+        try {
+            _writeMap(watchCountsKey, _watchCounts);
+        } catch (const Failure& failure) {
+            Log::line(
+                QStringLiteral("[LIBRARY] watch counts not written: %1").arg(failure.message()));
+        }
     }
 }
 
