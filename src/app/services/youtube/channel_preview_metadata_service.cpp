@@ -16,12 +16,8 @@ ChannelPreviewMetadataService::getChannel(std::optional<QString> channelId) {
     if (id.isEmpty()) {
         co_return std::nullopt;
     }
-    auto cached = _cache.find(id);
-    if (cached == _cache.end()) {
-        cached = _cache.insert(id, shareResult(_youtube.getChannelPreviewDetails(id)));
-    }
-    const QFuture<std::optional<ChannelDetails>> pending = *cached;
-    co_return co_await qCoro(pending).waitForFinished();
+    co_return co_await _cache.get(id,
+                                  [this, &id] { return _youtube.getChannelPreviewDetails(id); });
 }
 
 } // namespace mirelo

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/shared_result.h"
+#include "core/shared_task_cache.h"
 #include "models/channel_details.h"
 #include "services/youtube/youtube_service.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <optional>
 
 namespace mirelo {
@@ -22,7 +21,7 @@ public:
 
 private:
     YoutubeService _youtube;
-    QHash<QString, QFuture<std::optional<ChannelDetails>>> _cache;
+    SharedTaskCache<QString, std::optional<ChannelDetails>> _cache;
 };
 
 } // namespace mirelo

@@ -39,12 +39,7 @@ SponsorBlockService::SponsorBlockService(Endpoints endpoints, std::chrono::milli
     : _endpoints(std::move(endpoints)), _timeLimit(timeLimit) {}
 
 QCoro::Task<QList<SponsorSegment>> SponsorBlockService::getSponsorSegments(QString videoId) {
-    auto cached = _cache.find(videoId);
-    if (cached == _cache.end()) {
-        cached = _cache.insert(videoId, shareResult(_fetch(videoId)));
-    }
-    const QFuture<QList<SponsorSegment>> pending = *cached;
-    co_return co_await qCoro(pending).waitForFinished();
+    co_return co_await _cache.get(videoId, [this, &videoId] { return _fetch(videoId); });
 }
 
 QCoro::Task<QList<SponsorSegment>> SponsorBlockService::_fetch(QString videoId) {

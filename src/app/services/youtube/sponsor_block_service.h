@@ -2,10 +2,9 @@
 
 #include "core/endpoints.h"
 #include "core/http_client.h"
-#include "core/shared_result.h"
+#include "core/shared_task_cache.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <chrono>
@@ -48,7 +47,7 @@ private:
     Endpoints _endpoints;
     std::chrono::milliseconds _timeLimit;
     HttpClient _http;
-    QHash<QString, QFuture<QList<SponsorSegment>>> _cache;
+    SharedTaskCache<QString, QList<SponsorSegment>> _cache;
 };
 
 } // namespace mirelo

@@ -2,7 +2,6 @@
 
 #include "core/failure.h"
 #include "core/log.h"
-#include "core/shared_result.h"
 #include "services/youtube/yt_dlp_call.h"
 #include "services/youtube/yt_dlp_json.h"
 #include "services/youtube/yt_dlp_options.h"
@@ -58,13 +57,9 @@ WindowsChannelMetadataService::getDetails(QString channelId) {
     if (channelId.trimmed().isEmpty()) {
         co_return std::nullopt;
     }
-    auto cached = _cache.constFind(channelId);
-    if (cached == _cache.cend()) {
-        cached = _cache.insert(channelId, shareResult(_load(channelId, _resolveYtDlp(), _endpoints,
-                                                            _limits.extraction)));
-    }
-    const QFuture<std::optional<ChannelDetails>> pending = *cached;
-    co_return co_await qCoro(pending).waitForFinished();
+    co_return co_await _cache.get(channelId, [this, &channelId] {
+        return _load(channelId, _resolveYtDlp(), _endpoints, _limits.extraction);
+    });
 }
 
 QCoro::Task<std::optional<ChannelDetails>>

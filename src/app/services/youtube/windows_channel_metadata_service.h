@@ -3,12 +3,11 @@
 #include "core/child_process_runner.h"
 #include "core/endpoints.h"
 #include "core/json.h"
+#include "core/shared_task_cache.h"
 #include "core/tool_locator.h"
 #include "models/channel_details.h"
 
 #include <QCoroTask>
-#include <QFuture>
-#include <QHash>
 #include <chrono>
 #include <optional>
 
@@ -44,7 +43,7 @@ private:
     ToolLocator _tools;
     Endpoints _endpoints;
     Limits _limits;
-    QHash<QString, QFuture<std::optional<ChannelDetails>>> _cache;
+    SharedTaskCache<QString, std::optional<ChannelDetails>> _cache;
 };
 
 } // namespace mirelo

@@ -2,7 +2,6 @@
 
 #include "core/failure.h"
 #include "core/log.h"
-#include "core/shared_result.h"
 #include "services/youtube/yt_dlp_call.h"
 #include "services/youtube/yt_dlp_json.h"
 #include "services/youtube/yt_dlp_options.h"
@@ -59,14 +58,10 @@ QCoro::Task<VideoCatalogue> WindowsChannelVideoCatalogService::getMetadata(QStri
     if (channelId.trimmed().isEmpty()) {
         co_return VideoCatalogue{};
     }
-    auto cached = _cache.constFind(channelId);
-    if (cached == _cache.cend()) {
+    co_return co_await _cache.get(channelId, [this, &channelId] {
         const QString address = _endpoints.youtubeChannelTab(channelId, QStringLiteral("videos"));
-        cached = _cache.insert(channelId, shareResult(_load(channelId, _resolveYtDlp(), address,
-                                                            _endpoints, _limits.catalogue)));
-    }
-    const QFuture<VideoCatalogue> pending = *cached;
-    co_return co_await qCoro(pending).waitForFinished();
+        return _load(channelId, _resolveYtDlp(), address, _endpoints, _limits.catalogue);
+    });
 }
 
 QCoro::Task<VideoCatalogue> WindowsChannelVideoCatalogService::_load(QString channelId,

@@ -3,12 +3,11 @@
 #include "core/child_process_runner.h"
 #include "core/endpoints.h"
 #include "core/json.h"
+#include "core/shared_task_cache.h"
 #include "core/tool_locator.h"
 #include "models/video_catalogue.h"
 
 #include <QCoroTask>
-#include <QFuture>
-#include <QHash>
 #include <chrono>
 
 namespace mirelo {
@@ -44,7 +43,7 @@ private:
     ToolLocator _tools;
     Endpoints _endpoints;
     Limits _limits;
-    QHash<QString, QFuture<VideoCatalogue>> _cache;
+    SharedTaskCache<QString, VideoCatalogue> _cache;
 };
 
 } // namespace mirelo
