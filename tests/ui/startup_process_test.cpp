@@ -52,12 +52,12 @@ public:
     }
     // Whether the output came to hold `fragment` (false after a generous wait).
     bool waitForOutput(const QByteArray& fragment) {
-        return QTest::qWaitFor(
+        return eventually(
             [&] {
                 _output += _process.readAll();
                 return _output.contains(fragment);
             },
-            20000);
+            20s);
     }
     // The exit code once the process has ended by itself; nothing while it still runs.
     std::optional<int> waitForExit() {
