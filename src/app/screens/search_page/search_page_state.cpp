@@ -1,5 +1,6 @@
 #include "search_page_state.h"
 
+#include "core/detached_task.h"
 #include "core/log.h"
 #include "screens/screen_youtube_options.h"
 #include "services/recommendations/preferred_language_service.h"
@@ -44,7 +45,13 @@ void SearchPageState::search() {
     if (query.isEmpty() || _isSearching) {
         return;
     }
-    _search(query);
+    // _search tells its own failures; anything else that escapes it still ends the search.
+    detached(_search(query), this, QStringLiteral("Recherche"), [this](const Failure& failure) {
+        _setResults({});
+        _setErrorMessage(messageFor(failure.kind()));
+        _setSearching(false);
+        emit searchFinished();
+    });
 }
 
 void SearchPageState::clear() {
