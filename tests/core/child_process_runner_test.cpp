@@ -2,18 +2,15 @@
 
 #include "core/failure.h"
 #include "support/fake_tool_folder.h"
+#include "support/stubborn_program.h"
 #include "support/task_outcome.h"
 
 #include <QCoroTask>
-#include <QDir>
-#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
 using namespace std::chrono_literals;
-using mirelo::test::caught;
-using mirelo::test::failureOf;
-using mirelo::test::FakeToolFolder;
+using namespace mirelo::test;
 
 namespace {
 
@@ -151,60 +148,9 @@ TEST(ChildProcessRunner, FailsAndEndsTheChildOnceItsOutputPassesTheBytesKept) {
     EXPECT_TRUE(tools.childrenEnded());
 }
 
-namespace {
-
-// A program that ignores the terminate signal, like its own child started in the background.
-// It writes its process id and its child's to "pids".
-constexpr char stubbornProgram[] = "#!/bin/sh\n"
-                                   "trap '' TERM\n"
-                                   "sleep 3100 &\n"
-                                   "echo $$ $! > pids\n"
-                                   "exec sleep 3100\n";
-
-QList<qint64> stubbornPids(const FakeToolFolder& tools) {
-    QList<qint64> pids;
-    EXPECT_TRUE(mirelo::test::eventually([&] {
-        QFile file(tools.folder() + "/pids");
-        pids.clear();
-        if (file.open(QIODevice::ReadOnly) && file.readAll().endsWith('\n')) {
-            file.seek(0);
-            for (const QByteArray& pid : file.readAll().simplified().split(' ')) {
-                pids << pid.toLongLong();
-            }
-        }
-        return pids.size() == 2;
-    }));
-    QFile::remove(tools.folder() + "/pids");
-    return pids;
-}
-
-// "state" and "pgrp" of a process from /proc; nothing once it is gone.
-std::optional<std::pair<QByteArray, qint64>> processStatus(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    // "pid (name) state ppid pgrp ...": the name may hold spaces, not a ")".
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 3) {
-        return std::nullopt;
-    }
-    return std::make_pair(fields[0], fields[2].toLongLong());
-}
-
-// Alive and not a zombie (which has ended and only waits to be collected).
-bool isRunning(qint64 pid) {
-    const auto status = processStatus(pid);
-    return status && status->first != "Z";
-}
-
-} // namespace
-
 TEST(ChildProcessRunner, EndsTheWholeGroupOfAChildThatIgnoresTheTerminateSignal) {
     FakeToolFolder tools;
-    const QString program = tools.write("stubborn", stubbornProgram);
-    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+    const QString program = writeStubbornProgram(tools.folder(), "stubborn");
 
     enum class Ending { timeLimit, stop, destroyed };
     for (const Ending ending : {Ending::timeLimit, Ending::stop, Ending::destroyed}) {
@@ -212,8 +158,9 @@ TEST(ChildProcessRunner, EndsTheWholeGroupOfAChildThatIgnoresTheTerminateSignal)
         limits.endGrace = 100ms;
         auto* runner = new ChildProcessRunner(program, {});
         auto run = caught(runner->run(limits));
-        const QList<qint64> pids = stubbornPids(tools);
-        ASSERT_EQ(pids.size(), 2);
+        const QList<QList<qint64>> runs = stubbornPids(tools.folder(), 1);
+        ASSERT_EQ(runs.size(), 1);
+        const QList<qint64> pids = runs.first();
         // The child leads a group of its own, which its own child joins.
         EXPECT_EQ(processStatus(pids[0])->second, pids[0]);
         EXPECT_EQ(processStatus(pids[1])->second, pids[0]);
@@ -226,14 +173,8 @@ TEST(ChildProcessRunner, EndsTheWholeGroupOfAChildThatIgnoresTheTerminateSignal)
         QCoro::waitFor(std::move(run));
         delete runner;
 
-        EXPECT_TRUE(mirelo::test::eventually([&] {
-            return !isRunning(pids[0]) && !isRunning(pids[1]);
-        })) << "ending "
-            << int(ending);
-        for (const qint64 pid : pids) {
-            if (isRunning(pid)) {
-                ::kill(pid_t(pid), SIGKILL);
-            }
-        }
+        EXPECT_TRUE(eventually([&] { return !isRunning(pids[0]) && !isRunning(pids[1]); }))
+            << "ending " << int(ending);
+        killLeftovers(pids);
     }
 }

@@ -1,6 +1,7 @@
 #include "search_page_state.h"
 
 #include "app_services.h"
+#include "core/detached_task.h"
 #include "core/log.h"
 #include "services/recommendations/preferred_language_service.h"
 #include "services/store/app_settings_service.h"
@@ -45,7 +46,13 @@ void SearchPageState::search() {
     if (query.isEmpty() || _isSearching) {
         return;
     }
-    _search(query);
+    // _search tells its own failures; anything else that escapes it still ends the search.
+    detached(_search(query), this, QStringLiteral("Recherche"), [this](const Failure& failure) {
+        _setResults({});
+        _setErrorMessage(messageFor(failure.kind()));
+        _setSearching(false);
+        emit searchFinished();
+    });
 }
 
 void SearchPageState::clear() {

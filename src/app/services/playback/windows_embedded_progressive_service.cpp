@@ -1,6 +1,7 @@
 #include "services/playback/windows_embedded_progressive_service.h"
 
 #include "core/child_process_group.h"
+#include "core/detached_task.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/tool_locator.h"
@@ -172,9 +173,10 @@ WindowsEmbeddedProgressiveService::start(ProgressiveStartRequest request) {
 
     for (const auto& source : {_video, _audio}) {
         if (!source->exitCode) {
-            _download(source, request.ytDlpPath,
-                      downloadArguments(request.denoPath, source->formatId, source->file,
-                                        request.watchUrl));
+            detached(_download(source, request.ytDlpPath,
+                               downloadArguments(request.denoPath, source->formatId, source->file,
+                                                 request.watchUrl)),
+                     this, QStringLiteral("Téléchargement %1").arg(source->kind));
         }
     }
     Log::line(QStringLiteral("[HD-PROGRESSIVE][17.19] session prête video=%1 audio=%2 video=%3 "

@@ -74,16 +74,17 @@ QCoro::Task<VideoCatalogue> WindowsChannelVideoCatalogService::_load(QString cha
     }
     Log::line(QStringLiteral("[CHANNEL-CATALOG][18.7.6] bulk start channel=%1").arg(channelId));
     VideoCatalogue catalogue;
-    // Named: a braced temporary in a co_await expression is destroyed twice by GCC 12.
+    // Named, not temporaries: GCC 12 may destroy twice a temporary with a destructor in a
+    // co_await expression.
     YtDlpCall call{ytDlp, catalogueArguments(address), limits};
+    std::function<void(Json)> keep = [&catalogue, &endpoints](Json entry) {
+        if (std::optional<VideoItem> video = _fromFlatJson(entry, endpoints)) {
+            catalogue.insert(std::move(*video));
+        }
+    };
     YtDlpListingRun run;
     try {
-        run = co_await runYtDlpListing(
-            std::move(call), YtDlpListingMode::streamed, [&catalogue, &endpoints](Json entry) {
-                if (std::optional<VideoItem> video = _fromFlatJson(entry, endpoints)) {
-                    catalogue.insert(std::move(*video));
-                }
-            });
+        run = co_await runYtDlpListing(std::move(call), YtDlpListingMode::streamed, keep);
     } catch (const Failure& failure) {
         const QString reason =
             failure.kind() == FailureKind::timeout
@@ -112,16 +113,16 @@ QCoro::Task<QList<VideoItem>> WindowsChannelVideoCatalogService::searchVideos(QS
     const Endpoints endpoints = _endpoints;
     QList<VideoItem> videos;
     YtDlpCall call{ytDlp, searchArguments(trimmed), _limits.search};
+    std::function<void(Json)> keep = [&videos, &endpoints](Json entry) {
+        if (videos.size() < searchResultCount) {
+            if (std::optional<VideoItem> video = _fromFlatJson(entry, endpoints)) {
+                videos.append(std::move(*video));
+            }
+        }
+    };
     YtDlpListingRun run;
     try {
-        run = co_await runYtDlpListing(
-            std::move(call), YtDlpListingMode::wholeOutput, [&videos, &endpoints](Json entry) {
-                if (videos.size() < searchResultCount) {
-                    if (std::optional<VideoItem> video = _fromFlatJson(entry, endpoints)) {
-                        videos.append(std::move(*video));
-                    }
-                }
-            });
+        run = co_await runYtDlpListing(std::move(call), YtDlpListingMode::wholeOutput, keep);
     } catch (const Failure& failure) {
         Log::line(QStringLiteral("[SEARCH-YTDLP] secours indisponible: %1").arg(failure.message()));
         co_return QList<VideoItem>{};
