@@ -1,6 +1,8 @@
 #include "app_services.h"
 
 #include "components/qml_singleton.h"
+#include "components/snack_message_service.h"
+#include "core/detached_task.h"
 #include "core/log.h"
 #include "services/google/google_auth_service.h"
 #include "services/playback/media_cache_settings_service.h"
@@ -49,6 +51,13 @@ void AppServices::initialize() {
     services.settings->initialize();
     // Loading reads only the store's memory copy: the task has ended when the call returns.
     services.mediaCache->ensureInitialized();
+    // A task nobody awaits that fails is told to the person, not only logged.
+    connect(&DetachedTaskFailures::instance(), &DetachedTaskFailures::failed, this,
+            [this](const QString&, const QString& message) {
+                if (SnackMessageService* snacks = set().snacks) {
+                    snacks->show(message);
+                }
+            });
     // No Google session is restored: every start is signed out. Sets made by tests for other
     // screens may leave the Google services out.
     if (services.googleAuth) {

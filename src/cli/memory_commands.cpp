@@ -1,7 +1,9 @@
 #include "memory_commands.h"
 
+#include "core/failure.h"
 #include "core/json.h"
 #include "core/preference_store.h"
+#include "core/running_instance.h"
 #include "services/store/memory_backup_service.h"
 
 #include <QFileInfo>
@@ -53,6 +55,12 @@ std::optional<MemoryOptions> readOptions(const QStringList& arguments) {
 // The application's database, or the one named by --database, which must exist.
 PreferenceStore* openStore(const MemoryOptions& options, std::unique_ptr<PreferenceStore>& owned) {
     if (options.database.isEmpty()) {
+        // The window keeps the memory in its own services and would write over an import.
+        if (options.mode && isMireloWindowRunning()) {
+            throw Failure(FailureKind::other,
+                          QStringLiteral("Mirelo est ouvert : ferme sa fenêtre avant d’importer "
+                                         "une mémoire."));
+        }
         return &PreferenceStore::instance();
     }
     if (!QFileInfo(options.database).isFile()) {
