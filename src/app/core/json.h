@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/json_fwd.h"
+
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 namespace mirelo {
-
-using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
 
 inline QString qs(const std::string& text) {
     return QString::fromStdString(text);

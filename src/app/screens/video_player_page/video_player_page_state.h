@@ -1,12 +1,12 @@
 #pragma once
 
 #include "components/window_manager.h"
-#include "core/json.h"
 #include "models/channel_details.h"
 #include "models/video_item.h"
 #include "player/media_player.h"
 #include "player/screen_awake_inhibitor.h"
 #include "screens/video_player_page/video_player_page_services.h"
+#include "services/playback/hd_stream.h"
 #include "services/playback/windows_embedded_progressive_service.h"
 #include "services/playback/windows_media_relay_service.h"
 #include "services/youtube/sponsor_block_service.h"
@@ -29,8 +29,6 @@
 #include <optional>
 
 namespace mirelo {
-
-struct HdStream;
 
 // The state of the screen that plays one video: a fast start on the 360p stream that carries
 // sound and picture together, the resume at the stored position, the background upgrade to
@@ -155,9 +153,9 @@ public:
     QString _audioTrackDisplayLabel() const;
     QString _effectiveAudioLanguagePreference() const;
     QString _inferOriginalAudioLanguageHint() const;
-    QCoro::Task<std::optional<OrderedJson>> _discoverAudioTrackInfo();
+    QCoro::Task<std::optional<HdStream>> _discoverAudioTrackInfo();
     // Each option {"key", "label", "original"}.
-    static QVariantList _parseAvailableAudioTracks(const std::optional<OrderedJson>& result);
+    static QVariantList _parseAvailableAudioTracks(const std::optional<HdStream>& result);
     QCoro::Task<> _showAudioTrackPicker();
     QCoro::Task<> _applyAudioTrackChoice(QString key);
 
@@ -312,10 +310,10 @@ private:
     std::chrono::milliseconds _laterPosition() const;
     // The stream the strict check verified for `height` (once, logging `reusedLine`), else
     // yt-dlp's answer.
-    QCoro::Task<std::optional<OrderedJson>> _verifiedOrExtracted(int height, QString reusedLine);
-    // The stream of `map` when it can be downloaded and played at `wantedHeight`; throws and
-    // marks the height unavailable when not.
-    HdStream _checkedStream(const OrderedJson& map, int wantedHeight, int minimumHeight);
+    QCoro::Task<std::optional<HdStream>> _verifiedOrExtracted(int height, QString reusedLine);
+    // `stream` when it can be downloaded and played at `wantedHeight`; throws and marks the
+    // height unavailable when not.
+    HdStream _checkedStream(const HdStream& stream, int wantedHeight, int minimumHeight);
     void _markUnavailable(int height);
     std::optional<std::chrono::milliseconds> _storedResumePosition() const;
 
@@ -347,7 +345,7 @@ private:
     QString _streamModeLabel = QStringLiteral("Flux audio + vidéo");
     int _loadGeneration = 0;
     QSet<int> _unavailableHeights;
-    std::optional<OrderedJson> _verifiedHdStream;
+    std::optional<HdStream> _verifiedHdStream;
     std::optional<int> _verifiedHdHeight;
     int _targetHeight = 0;
     std::optional<QString> _audioLanguageChoice;

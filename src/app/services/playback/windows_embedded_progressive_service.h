@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/json.h"
 #include "services/playback/growing_source.h"
 #include "services/playback/progressive_range_server.h"
 
@@ -15,6 +14,7 @@ class QProcess;
 
 namespace mirelo {
 
+struct HdStream;
 class MediaCacheSettingsService;
 
 // The two addresses a progressive session hands to the player.
@@ -33,7 +33,7 @@ struct WindowsEmbeddedProgressiveStatus {
     std::chrono::milliseconds bufferedDuration{0};
 };
 
-// What a session downloads, taken from the HD result map.
+// What a session downloads, taken from the HD result.
 struct ProgressiveStartRequest {
     QString audioExt;
     QString audioFormatId;
@@ -47,9 +47,7 @@ struct ProgressiveStartRequest {
     QString watchUrl;
     QString ytDlpPath;
 
-    // The entries of an HD result map, missing extensions and media type replaced by the usual
-    // ones.
-    static ProgressiveStartRequest fromHdResult(const OrderedJson& result, const QString& videoId);
+    static ProgressiveStartRequest fromHdResult(const HdStream& result, const QString& videoId);
 };
 
 // Turns a chosen video and audio pair into something the player can open while it downloads:
