@@ -10,7 +10,7 @@ Flickable {
     readonly property int columns: width >= 1100 ? 3 : width >= 720 ? 2 : 1
     readonly property int cardHeight: width >= 1100 ? 220 : width >= 720 ? 210 : 196
 
-    signal openVideo(var video)
+    signal openVideo(videoItem video)
     signal openHistory()
     signal openFavorites()
     signal openChannels()
@@ -100,19 +100,14 @@ Flickable {
         Repeater {
             model: hub.recentHistory
             delegate: VideoResultCard {
-                required property int index
-                required property string videoId
-                required title
-                required author
-                required thumbnailUrl
-                required durationLabel
+                required video
                 required statisticsLine
                 required descriptionLine
 
                 objectName: "resumeCard"
                 Layout.fillWidth: true
                 Layout.preferredHeight: implicitHeight
-                onTapped: page.openVideo(hub.recentHistory.videoAt(index))
+                onTapped: page.openVideo(video)
             }
         }
 
@@ -127,19 +122,14 @@ Flickable {
         Repeater {
             model: hub.recentFavorites
             delegate: VideoResultCard {
-                required property int index
-                required property string videoId
-                required title
-                required author
-                required thumbnailUrl
-                required durationLabel
+                required video
                 required statisticsLine
                 required descriptionLine
 
                 objectName: "recentFavoriteCard"
                 Layout.fillWidth: true
                 Layout.preferredHeight: implicitHeight
-                onTapped: page.openVideo(hub.recentFavorites.videoAt(index))
+                onTapped: page.openVideo(video)
             }
         }
     }

@@ -87,19 +87,14 @@ Rectangle {
         delegate: VideoResultCard {
             id: card
 
-            required property int index
-            required property string videoId
-            required title
-            required author
-            required thumbnailUrl
-            required durationLabel
+            required video
             required statisticsLine
             required descriptionLine
 
             x: 16
             width: ListView.view.width - 32
             height: implicitHeight
-            onTapped: page.openVideo(libraryState.videos.videoAt(index))
+            onTapped: page.openVideo(video)
             trailing: libraryState.canRemove ? removeButton : null
 
             Component {
@@ -109,7 +104,7 @@ Rectangle {
                     objectName: "removeButton"
                     glyph: "\ue5cd"
                     tip: "Supprimer de l'historique"
-                    onClicked: libraryState.remove(card.videoId)
+                    onClicked: libraryState.remove(card.video.id)
                 }
             }
         }

@@ -10,7 +10,7 @@ Item {
 
     readonly property alias pageState: searchState
 
-    signal openVideo(var video)
+    signal openVideo(videoItem video)
 
     objectName: "searchPage"
 
@@ -237,19 +237,14 @@ Item {
                 model: searchState.results
                 ScrollBar.vertical: ScrollBar {}
                 delegate: VideoResultCard {
-                    required property int index
-                    required property string videoId
-                    required title
-                    required author
-                    required thumbnailUrl
-                    required durationLabel
+                    required video
                     required statisticsLine
                     required descriptionLine
 
                     x: 16
                     width: ListView.view.width - 32
                     height: implicitHeight
-                    onTapped: page.openVideo(searchState.results.videoAt(index))
+                    onTapped: page.openVideo(video)
                 }
             }
         }

@@ -2,6 +2,7 @@
 
 #include "components/window_manager.h"
 #include "models/channel_details.h"
+#include "models/subscription_channel.h"
 #include "models/video_item.h"
 #include "player/media_player.h"
 #include "player/screen_awake_inhibitor.h"
@@ -39,7 +40,7 @@ class VideoPlayerPageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QVariantMap video READ videoRecord WRITE setVideoRecord NOTIFY videoChanged)
+    Q_PROPERTY(mirelo::VideoItem video READ video WRITE setVideo NOTIFY videoChanged)
     Q_PROPERTY(mirelo::MediaPlayer* player READ player CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isRestoringPosition READ isRestoringPosition NOTIFY isRestoringPositionChanged)
@@ -85,9 +86,9 @@ public:
     // The start of the page; once.
     void start();
 
-    QVariantMap videoRecord() const;
-    void setVideoRecord(const QVariantMap& record);
     const VideoItem& video() const { return _video; }
+    // Before the start only: the page plays one video.
+    void setVideo(const VideoItem& video);
     MediaPlayer* player() const { return _player.get(); }
     bool isLoading() const { return _isLoading; }
     bool isRestoringPosition() const { return _isRestoringPosition; }
@@ -278,9 +279,8 @@ signals:
     void isFavoriteChanged();
     // The rating, the category or its origin may have changed.
     void feedbackChanged();
-    // Open the channel screen for {"channelId", "title", "thumbnailUrl"}; answer with
-    // channelScreenClosed once it is closed.
-    void channelScreenRequested(const QVariantMap& channel);
+    // Open the channel screen; answer with channelScreenClosed once it is closed.
+    void channelScreenRequested(const mirelo::SubscriptionChannel& channel);
     // The category editor with its starting choices (keys of categoryChoices); it answers
     // with applyCategoryChoices, or nothing when cancelled.
     void categoryEditorReady(const QString& automaticCategory, const QString& videoChoice,

@@ -1,5 +1,6 @@
 #include "services/store/library_service.h"
 
+#include "core/json.h"
 #include "core/preference_store.h"
 
 namespace mirelo {
