@@ -1,6 +1,7 @@
 #include "youtube_commands.h"
 
 #include "core/endpoints.h"
+#include "core/json.h"
 #include "services/youtube/sponsor_block_service.h"
 #include "services/youtube/youtube_service.h"
 
