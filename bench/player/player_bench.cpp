@@ -153,7 +153,7 @@ std::optional<Timings> runPage(QQmlEngine& engine, QQuickWindow& window, const V
     const double opened = nowMs();
     qDebug("opening the page");
     page.reset(qobject_cast<QQuickItem*>(
-        component.createWithInitialProperties({{"video", video.toVariantMap()}})));
+        component.createWithInitialProperties({{"video", QVariant::fromValue(video)}})));
     if (!page) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return std::nullopt;

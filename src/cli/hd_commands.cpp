@@ -1,6 +1,7 @@
 #include "hd_commands.h"
 
 #include "core/json.h"
+#include "services/playback/hd_stream.h"
 #include "services/playback/media_cache_settings_service.h"
 #include "services/playback/windows_embedded_progressive_service.h"
 #include "services/playback/windows_hd_service.h"
@@ -53,8 +54,8 @@ int badOptions(const char* usage) {
     return exitUsage;
 }
 
-QCoro::Task<std::optional<OrderedJson>> extract(const HdOptions& options) {
-    std::optional<OrderedJson> result = co_await WindowsHdService::instance().getEmbeddedHdStream(
+QCoro::Task<std::optional<HdStream>> extract(const HdOptions& options) {
+    std::optional<HdStream> result = co_await WindowsHdService::instance().getEmbeddedHdStream(
         QString(), options.audio, options.height, options.videoId);
     if (!result) {
         std::cerr << "Aucune paire vidéo et audio HD pour cette vidéo.\n";
@@ -67,11 +68,11 @@ QCoro::Task<int> formats(QStringList arguments) {
     if (!options) {
         co_return badOptions("formats VIDEO_ID [--height H] [--audio LANG]");
     }
-    const std::optional<OrderedJson> result = co_await extract(*options);
+    const std::optional<HdStream> result = co_await extract(*options);
     if (!result) {
         co_return exitNothingFound;
     }
-    printJsonLine(result->dump());
+    printJsonLine(result->toJson().dump());
     co_return exitFound;
 }
 
@@ -91,7 +92,7 @@ QCoro::Task<int> progressive(QStringList arguments) {
     if (!options) {
         co_return badOptions("progressive VIDEO_ID [--height H]");
     }
-    const std::optional<OrderedJson> result = co_await extract(*options);
+    const std::optional<HdStream> result = co_await extract(*options);
     if (!result) {
         co_return exitNothingFound;
     }

@@ -4,6 +4,7 @@
 
 #include "core/endpoints.h"
 #include "core/failure.h"
+#include "core/json.h"
 #include "services/youtube/sponsor_block_service.h"
 #include "services/youtube/youtube_service.h"
 

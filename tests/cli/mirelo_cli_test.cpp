@@ -196,3 +196,71 @@ TEST(MireloCli, EndsAYtDlpWhoseOutputPassesTheBoundsKept) {
         EXPECT_TRUE(run.errors.contains(c.usualMessage)) << run.errors.toStdString();
     }
 }
+
+// The printed result is a format of its own: every entry, its order, its spelling and the
+// order of the headers stay exactly as they are.
+TEST(MireloCli, FormatsPrintsTheWholeResultExactly) {
+    FakeToolFolder tools(QStringLiteral("assets/windows_hd"));
+    tools.write("deno", "#!/bin/sh\n");
+    const Json answer = Json::parse(R"x({
+        "http_headers": {"User-Agent": "globale", "Accept": "*/*", " Accept-Language ": "fr"},
+        "formats": [
+        {"format_id": "134", "vcodec": "avc1", "acodec": "none", "height": 360,
+         "url": "https://rr.example/v134"},
+        {"format_id": "18", "vcodec": "avc1", "acodec": "mp4a", "height": 360,
+         "url": "https://rr.example/v18"},
+        {"format_id": "136", "vcodec": "avc1.4d401f", "acodec": "none", "height": 720,
+         "width": 1280, "fps": 30, "protocol": "https", "ext": "mp4",
+         "url": "https://rr.example/v136?c=WEB_EMBEDDED_PLAYER&clen=2000"},
+        {"format_id": "137", "vcodec": "avc1.640028", "acodec": "none", "height": 1079.6,
+         "width": "1920", "fps": 59.94, "protocol": "https", "ext": "mp4", "filesize": 300000,
+         "mime_type": "video/mp4; codecs=\"avc1.640028\"",
+         "url": "https://rr.example/v137?c=%20WEB_EMBEDDED%20&pot=xyz",
+         "http_headers": {"User-Agent": "agent-vidéo", "Referer": " ", "X-Num": 5}},
+        {"format_id": "299", "vcodec": "avc1", "acodec": "none", "height": 1080,
+         "url": "ftp://rr.example/v299"},
+        {"format_id": "251-1", "vcodec": "none", "acodec": "opus", "language": "fr-FR",
+         "format_note": "French (dubbed)", "abr": 130.2, "ext": "webm",
+         "url": "https://rr.example/a251?clen=1000",
+         "http_headers": {"Cookie": "c=1", "User-Agent": "agent-audio", "Zeta": "z",
+                          " Zulu": "u"}},
+        {"format_id": "251-0", "vcodec": "none", "acodec": "opus", "abr": 128,
+         "format_note": "English original (default)", "url": "https://rr.example/a2?c=ANDROID"},
+        {"format_id": "140", "vcodec": "none", "acodec": "mp4a.40.2", "language": "ar",
+         "audio_track_name": "العربية", "filesize_approx": 900.6,
+         "url": "http://rr.example/a140"},
+        {"format_id": "139", "vcodec": "none", "acodec": "mp4a.40.5", "language": "und",
+         "url": "https://rr.example/a139"},
+        "pas un format"]})x");
+    tools.script(Json::array({{{"match", "--dump-single-json"}, {"stdout", answer.dump()}}}));
+
+    const CliRun formats = runCli(tools, {"formats", "a&b", "--height", "1080", "--audio", "fr"});
+
+    EXPECT_EQ(formats.exitCode, 0) << formats.errors.toStdString();
+    QString expected = QString::fromUtf8(
+        R"x({"videoUrl":"https://rr.example/v137?c=%20WEB_EMBEDDED%20&pot=xyz",)x"
+        R"x("audioUrl":"https://rr.example/a251?clen=1000","width":1920,"height":1080,"fps":60,)x"
+        R"x("videoCodec":"avc1.640028","audioCodec":"opus","videoFormatId":"137",)x"
+        R"x("audioFormatId":"251-1","audioLanguage":"fr","audioTrackName":"French (dubbed)",)x"
+        R"x("preferredAudioMatched":true,"originalAudioSelected":false,)x"
+        R"x("availableAudioTracks":[)x"
+        R"x({"key":"fr","language":"fr","label":"French (dubbed)","original":false},)x"
+        R"x({"key":"original","language":"en","label":"English original (default)",)x"
+        R"x("original":true},)x"
+        R"x({"key":"ar","language":"ar","label":"العربية","original":false}],)x"
+        R"x("videoHeaders":{"Accept-Language":"fr","Accept":"*/*","User-Agent":"agent-vidéo",)x"
+        R"x("X-Num":"5"},)x"
+        R"x("audioHeaders":{"Accept-Language":"fr","Accept":"*/*","User-Agent":"agent-audio",)x"
+        R"x("Zulu":"u","Cookie":"c=1","Zeta":"z"},)x"
+        R"x("httpHeaders":{"Accept-Language":"fr","Accept":"*/*","User-Agent":"agent-vidéo",)x"
+        R"x("X-Num":"5","Cookie":"c=1","Zeta":"z","Zulu":"u"},)x"
+        R"x("youtubeClient":"WEB_EMBEDDED","audioYoutubeClient":null,)x"
+        R"x("videoLength":300000,"audioLength":1000,"videoExt":"mp4","audioExt":"webm",)x"
+        R"x("videoMimeType":"video/mp4; codecs=\"avc1.640028\"","audioMimeType":"audio/webm",)x"
+        R"x("availableHeights":[360,720,1080],"maxAvailableHeight":1080,)x"
+        R"x("ytDlpPath":"TOOLS/yt-dlp","denoPath":"TOOLS/deno",)x"
+        R"x("watchUrl":"https://www.youtube.com/watch?v=a%26b",)x"
+        R"x("source":"web_embedded qualités strictes 17.21"})x");
+    expected.replace(QStringLiteral("TOOLS"), tools.folder());
+    EXPECT_EQ(formats.outputLines, QStringList{expected});
+}

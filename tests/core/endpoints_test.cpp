@@ -1,5 +1,6 @@
 #include "core/endpoints.h"
 #include "core/failure.h"
+#include "core/json.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "models/interest_feedback_entry.h"
 #include "support/qt_printers.h"
 

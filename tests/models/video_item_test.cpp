@@ -1,5 +1,9 @@
 #include "models/video_item.h"
 
+#include "core/json.h"
+#include "models/subscription_channel.h"
+
+#include <QMetaProperty>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
@@ -100,4 +104,19 @@ TEST(VideoItem, ReadsLenientlyButRequiresItsFourTexts) {
     for (const char* json : unreadable) {
         EXPECT_EQ(read(json), std::nullopt) << json;
     }
+}
+
+// Records are built once: what reads them through their properties (QML) cannot change them.
+TEST(VideoItem, PropertiesAreReadOnly) {
+    for (const QMetaObject* meta :
+         {&VideoItem::staticMetaObject, &SubscriptionChannel::staticMetaObject}) {
+        SCOPED_TRACE(meta->className());
+        ASSERT_GT(meta->propertyCount(), 0);
+        for (int i = 0; i < meta->propertyCount(); ++i) {
+            EXPECT_FALSE(meta->property(i).isWritable()) << meta->property(i).name();
+            EXPECT_TRUE(meta->property(i).isConstant()) << meta->property(i).name();
+        }
+    }
+    const VideoItem video = fullVideo();
+    EXPECT_EQ(VideoItem::staticMetaObject.property(0).readOnGadget(&video).toString(), video.id);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/snack_message_service.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "fakes/fake_web_server.h"
 #include "fakes/static_media_server.h"

@@ -49,34 +49,36 @@ TEST(AudioTrackLabels, LanguageCodesReadAsTheirFrenchNames) {
 TEST(AudioTrackOptions, OfferedTracksAreReadKeyedOnceAndSortedOriginalFirst) {
     struct Case {
         const char* name;
-        const char* tracks; // the "availableAudioTracks" entry, as JSON
+        QList<HdAudioTrack> tracks; // the tracks on offer
         QStringList labels;
         QStringList keys;
     };
     const Case cases[] = {
         {"original first, then by label",
-         R"([{"key":"fr","language":"fr","label":"French","original":false},
-             {"key":"original","language":"en","label":"English original","original":true},
-             {"key":"de","language":"de","label":"","original":false}])",
+         {{"fr", "fr", "French", false},
+          {"original", "en", "English original", true},
+          {"de", "de", "", false}},
          {"Originale • English original", "Allemand", "French"},
          {"original", "de", "fr"}},
-        {"language stands in for a missing key; und, auto and empty keys are skipped",
-         R"([{"language":"ES","label":"Español"}, {"key":"und","label":"?"},
-             {"key":"auto"}, {"key":"  "}, 7, "fr"])",
+        {"keys are read in lower case; und, auto and blank keys are skipped",
+         {{" ES ", "es", "Español", false},
+          {"und", "und", "?", false},
+          {"auto", "", "", false},
+          {"  ", "fr", "", false}},
          {"Español"},
          {"es"}},
         {"the first entry of a key wins; an original without label",
-         R"([{"key":"fr","label":"Premier"}, {"key":"fr","label":"Second"},
-             {"key":"ar","original":true}])",
+         {{"fr", "fr", "Premier", false}, {"fr", "fr", "Second", false}, {"ar", "ar", "", true}},
          {"Originale", "Premier"},
          {"original", "fr"}},
-        {"not a list", R"("fr")", {}, {}},
+        {"no track on offer", {}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OrderedJson map = {{"height", 720}};
-        map["availableAudioTracks"] = OrderedJson::parse(c.tracks);
-        const QVariantList options = VideoPlayerPageState::_parseAvailableAudioTracks(map);
+        HdStream stream;
+        stream.height = 720;
+        stream.availableAudioTracks = c.tracks;
+        const QVariantList options = VideoPlayerPageState::_parseAvailableAudioTracks(stream);
         EXPECT_EQ(labelsOf(options), c.labels);
         QStringList keys;
         for (const QVariant& option : options) {

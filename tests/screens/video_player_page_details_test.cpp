@@ -150,10 +150,10 @@ TEST_F(VideoPlayerPageDetailsTest, AVideoWithoutChannelIdFindsItsChannelThroughT
     page->details()->openCurrentChannel();
     EXPECT_TRUE(page->details()->isOpeningChannel());
     ASSERT_TRUE(eventually([&] { return requested.count() == 1; }));
-    const QVariantMap channel = requested.first().at(0).toMap();
-    EXPECT_EQ(channel.value("channelId").toString(), ownerChannel);
-    EXPECT_EQ(channel.value("title").toString(), "Jony Tube");
-    EXPECT_EQ(channel.value("thumbnailUrl").toString(), "https://yt3.ggpht.com/chien=s176");
+    const auto channel = requested.first().at(0).value<SubscriptionChannel>();
+    EXPECT_EQ(channel.channelId, ownerChannel);
+    EXPECT_EQ(channel.title, "Jony Tube");
+    EXPECT_EQ(channel.thumbnailUrl, "https://yt3.ggpht.com/chien=s176");
 
     page->details()->openCurrentChannel();
     QTest::qWait(100);
@@ -172,7 +172,7 @@ TEST_F(VideoPlayerPageDetailsTest, AKnownChannelIdOpensTheChannelByItsId) {
     page->details()->openCurrentChannel();
 
     ASSERT_TRUE(eventually([&] { return requested.count() == 1; }));
-    EXPECT_EQ(requested.first().at(0).toMap().value("title").toString(), "Atelier Bois");
+    EXPECT_EQ(requested.first().at(0).value<SubscriptionChannel>().title, "Atelier Bois");
     EXPECT_EQ(web.requestCount(nextPath), 0);
 }
 

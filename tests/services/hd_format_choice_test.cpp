@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "core/log.h"
 #include "services/playback/hd_format_choice.h"
 #include "services/playback/windows_hd_service.h"
@@ -33,8 +34,8 @@ Json audio(const char* id, const char* codec, double abr, Json language = nullpt
 const ToolLocator::Pair tools{"/outils/yt-dlp", "/outils/deno"};
 const QString watch = "https://www.youtube.com/watch?v=abc";
 
-std::optional<OrderedJson> choose(const Json& formats, int target,
-                                  const QString& preferred = "auto", const QString& hint = "") {
+std::optional<HdStream> choose(const Json& formats, int target, const QString& preferred = "auto",
+                               const QString& hint = "") {
     return WindowsHdService::_resultFromInfo({{"formats", formats}}, hint, preferred, target, tools,
                                              watch);
 }
@@ -183,15 +184,15 @@ TEST(HdFormatChoice, ChoosesThePairFromTheOfferedFormats) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Log::Capture log;
-        const std::optional<OrderedJson> result = choose(c.formats, c.target, c.preferred, c.hint);
+        const std::optional<HdStream> result = choose(c.formats, c.target, c.preferred, c.hint);
         if (!c.videoId) {
             EXPECT_FALSE(result);
             EXPECT_TRUE(log.contains("[HD-WINDOWS][17.14] paire web_embedded absente jusqu’à"));
             continue;
         }
         ASSERT_TRUE(result);
-        EXPECT_EQ((*result)["videoFormatId"], c.videoId);
-        EXPECT_EQ((*result)["audioFormatId"], c.audioId);
+        EXPECT_EQ(result->videoFormatId, c.videoId);
+        EXPECT_EQ(result->audioFormatId, c.audioId);
     }
 }
 
@@ -211,7 +212,7 @@ TEST(HdFormatChoice, ResultMapHasItsEntriesInOrder) {
     Log::Capture log;
 
     const OrderedJson result =
-        *WindowsHdService::_resultFromInfo(info, "", "fr", 1440, tools, watch);
+        WindowsHdService::_resultFromInfo(info, "", "fr", 1440, tools, watch)->toJson();
 
     std::vector<std::string> keys;
     for (const auto& [key, value] : result.items()) {
@@ -288,15 +289,15 @@ TEST(HdFormatChoice, HeightsOnOfferAndTheMissingTargetLine) {
                           video("136", 720, "avc1"), video("137b", 1080, "vp9"),
                           audio("251", "opus", 1)};
     Log::Capture log;
-    const OrderedJson result = *choose(formats, 1440);
-    EXPECT_EQ(result["availableHeights"], OrderedJson({360, 480, 720, 1080}));
-    EXPECT_EQ(result["maxAvailableHeight"], 1080);
-    EXPECT_EQ(result["videoFormatId"], "137b");
+    const HdStream result = *choose(formats, 1440);
+    EXPECT_EQ(result.availableHeights, QList<int>({360, 480, 720, 1080}));
+    EXPECT_EQ(result.maxAvailableHeight, 1080);
+    EXPECT_EQ(result.videoFormatId, "137b");
     EXPECT_TRUE(log.contains("[HD-WINDOWS][17.21] cible 1440p absente pour web_embedded; "
                              "disponibles=[360, 480, 720, 1080]"));
     // Asking for the highest never reports a missing target.
     Log::Capture second;
-    EXPECT_EQ((*choose(formats, 0))["videoFormatId"], "137b");
+    EXPECT_EQ(choose(formats, 0)->videoFormatId, "137b");
     EXPECT_FALSE(second.contains("[HD-WINDOWS][17.21]"));
 }
 
@@ -349,12 +350,11 @@ TEST(HdFormatChoice, TrackLabelsAndTheTrackList) {
                           audio("251-2", "opus", 1, "en", "original"),
                           audio("140-2", "mp4a", 1, "en", "original, default"),
                           video("137", 1080, "avc1")};
-    const OrderedJson tracks = hd::audioTrackList(formats);
-    ASSERT_EQ(tracks.size(), 2u);
-    EXPECT_EQ(tracks[0],
-              OrderedJson::parse(R"({"key":"fr","language":"fr","label":"FR","original":false})"));
-    EXPECT_EQ(tracks[1]["key"], "original");
-    EXPECT_EQ(tracks[1]["language"], "en");
+    const QList<HdAudioTrack> tracks = hd::audioTrackList(formats);
+    ASSERT_EQ(tracks.size(), 2);
+    EXPECT_EQ(tracks[0], (HdAudioTrack{"fr", "fr", "FR", false}));
+    EXPECT_EQ(tracks[1].key, "original");
+    EXPECT_EQ(tracks[1].language, "en");
 }
 
 TEST(HdFormatChoice, FieldReadersLengthsAndMediaTypes) {

@@ -1,4 +1,5 @@
 #include "core/failure.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "services/recommendations/interest_profile_service.h"
 #include "support/qt_printers.h"

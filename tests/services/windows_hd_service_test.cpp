@@ -24,7 +24,7 @@ class WindowsHdServiceTest : public ::testing::Test {
 protected:
     WindowsHdServiceTest() { deno = tools.write("deno", "#!/bin/sh\n"); }
 
-    std::optional<OrderedJson> extract(std::chrono::milliseconds limit = 20s) {
+    std::optional<HdStream> extract(std::chrono::milliseconds limit = 20s) {
         WindowsHdService service(tools.locator(), Endpoints{}, {limit});
         return QCoro::waitFor(service.getEmbeddedHdStream("", "auto", 1080, "a b&c"));
     }
@@ -39,7 +39,7 @@ protected:
 TEST_F(WindowsHdServiceTest, RunsYtDlpWithTheEmbeddedClientAndReadsItsAnswer) {
     tools.script(Json::array({{{"stdout", "\n  " + answer.dump() + "\n"}}}));
 
-    const std::optional<OrderedJson> result = extract();
+    const std::optional<HdStream> result = extract();
 
     ASSERT_TRUE(result);
     const QString watch = "https://www.youtube.com/watch?v=a%20b%26c";
@@ -49,9 +49,9 @@ TEST_F(WindowsHdServiceTest, RunsYtDlpWithTheEmbeddedClientAndReadsItsAnswer) {
                            "deno:" + deno, "--extractor-args", "youtube:player_client=web_embedded",
                            "--skip-download", "--dump-single-json", watch}));
     EXPECT_EQ(qs(tools.calls()[0]["cwd"].get<std::string>()), tools.folder());
-    EXPECT_EQ((*result)["watchUrl"], stdString(watch));
-    EXPECT_EQ((*result)["ytDlpPath"], stdString(tools.ytDlp()));
-    EXPECT_EQ((*result)["videoLength"], 10);
+    EXPECT_EQ(result->watchUrl, watch);
+    EXPECT_EQ(result->ytDlpPath, tools.ytDlp());
+    EXPECT_EQ(result->videoLength, 10);
     EXPECT_EQ(log.lines().first(), "[HD-WINDOWS][17.14] extraction web_embedded cible=1080");
 }
 

@@ -39,7 +39,7 @@ public:
         EXPECT_TRUE(resizeTo(*window, width, height));
         EXPECT_TRUE(exposed(*window));
         QMetaObject::invokeMethod(visibleItem(*window, "mainScreen"), "openVideo",
-                                  Q_ARG(QVariant, item.toVariantMap()));
+                                  Q_ARG(QVariant, QVariant::fromValue(item)));
         EXPECT_TRUE(stackSettlesAt(*window, 2));
         QQuickItem* page = visibleItem(*window, "videoPlayerPage");
         EXPECT_NE(page, nullptr);

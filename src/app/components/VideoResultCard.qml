@@ -8,10 +8,7 @@ import Mirelo
 Rectangle {
     id: card
 
-    property string title
-    property string author
-    property string thumbnailUrl
-    property string durationLabel
+    property videoItem video
     property string statisticsLine
     property string descriptionLine
     property Component trailing: null
@@ -42,8 +39,8 @@ Rectangle {
         y: 12
         width: card.wideForm ? 300 : card.width - 24
         height: width * 9 / 16
-        source: card.thumbnailUrl
-        durationLabel: card.durationLabel
+        source: card.video.thumbnailUrl
+        durationLabel: card.video.durationLabel
         backgroundColor: card.color
     }
 
@@ -59,7 +56,7 @@ Rectangle {
             objectName: "cardTitle"
             Layout.fillWidth: true
             Layout.rightMargin: trailingLoader.item && !card.wideForm ? trailingLoader.width : 0
-            text: card.title
+            text: card.video.title
             color: MireloApp.theme.onSurface
             font.pixelSize: 16
             font.bold: true
@@ -79,7 +76,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
-                text: card.author
+                text: card.video.author
                 color: MireloApp.theme.onSurfaceVariant
                 font.pixelSize: 13
                 elide: Text.ElideRight

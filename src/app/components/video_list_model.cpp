@@ -16,16 +16,8 @@ QVariant VideoListModel::data(const QModelIndex& index, int role) const {
     }
     const VideoItem& video = _videos.at(index.row());
     switch (role) {
-    case videoIdRole:
-        return video.id;
-    case titleRole:
-        return video.title;
-    case authorRole:
-        return video.author;
-    case thumbnailUrlRole:
-        return video.thumbnailUrl;
-    case durationLabelRole:
-        return video.durationLabel();
+    case videoRole:
+        return QVariant::fromValue(video);
     case statisticsLineRole:
         return statisticsLine(video);
     case descriptionLineRole:
@@ -36,11 +28,7 @@ QVariant VideoListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> VideoListModel::roleNames() const {
-    return {{videoIdRole, "videoId"},
-            {titleRole, "title"},
-            {authorRole, "author"},
-            {thumbnailUrlRole, "thumbnailUrl"},
-            {durationLabelRole, "durationLabel"},
+    return {{videoRole, "video"},
             {statisticsLineRole, "statisticsLine"},
             {descriptionLineRole, "descriptionLine"}};
 }
@@ -55,11 +43,28 @@ void VideoListModel::setVideos(const QList<VideoItem>& videos) {
     }
 }
 
-QVariantMap VideoListModel::videoAt(int row) const {
-    if (row < 0 || row >= count()) {
-        return {};
+void VideoListModel::appendVideos(const QList<VideoItem>& videos) {
+    if (videos.isEmpty()) {
+        return;
     }
-    return _videos.at(row).toVariantMap();
+    beginInsertRows({}, count(), count() + static_cast<int>(videos.size()) - 1);
+    _videos.append(videos);
+    endInsertRows();
+    emit countChanged();
+}
+
+void VideoListModel::setLoading(bool loading) {
+    if (loading != _isLoading) {
+        _isLoading = loading;
+        emit isLoadingChanged();
+    }
+}
+
+void VideoListModel::setErrorText(const QString& text) {
+    if (text != _errorText) {
+        _errorText = text;
+        emit errorTextChanged();
+    }
 }
 
 QString VideoListModel::statisticsLine(const VideoItem& video) {

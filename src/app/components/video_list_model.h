@@ -4,26 +4,27 @@
 
 #include <QAbstractListModel>
 #include <QList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace mirelo {
 
-// A list of videos as the result cards draw them: each row carries the texts of its card ready
-// to show (statistics line, description on one paragraph, duration badge).
+// A list of videos as the result cards draw them: each row carries its video and the texts of
+// its card ready to show (statistics line, description on one paragraph). A long list arrives
+// page by page: each page is appended after the rows shown, which keep their delegates and the
+// view its scroll position; a new list (a new search) replaces every row.
 class VideoListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Lists are published by the screens' state objects")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // A page is being fetched.
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    // Why the last page could not be fetched; "" when it could.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
     enum Role {
-        videoIdRole = Qt::UserRole + 1,
-        titleRole,
-        authorRole,
-        thumbnailUrlRole,
-        durationLabelRole,
+        videoRole = Qt::UserRole + 1,
         statisticsLineRole,
         descriptionLineRole,
     };
@@ -36,11 +37,15 @@ public:
 
     int count() const { return static_cast<int>(_videos.size()); }
     const QList<VideoItem>& videos() const { return _videos; }
+    // Replaces every row.
     void setVideos(const QList<VideoItem>& videos);
+    // Adds `videos` after the last row.
+    void appendVideos(const QList<VideoItem>& videos);
 
-    // The video of a row in its JSON form plus "durationLabel", for the screens a card opens;
-    // empty outside the list.
-    Q_INVOKABLE QVariantMap videoAt(int row) const;
+    bool isLoading() const { return _isLoading; }
+    void setLoading(bool loading);
+    const QString& errorText() const { return _errorText; }
+    void setErrorText(const QString& text);
 
     // "{views} vues • {likes} likes" with only the counts present; "" without any.
     static QString statisticsLine(const VideoItem& video);
@@ -49,9 +54,13 @@ public:
 
 signals:
     void countChanged();
+    void isLoadingChanged();
+    void errorTextChanged();
 
 private:
     QList<VideoItem> _videos;
+    bool _isLoading = false;
+    QString _errorText;
 };
 
 } // namespace mirelo

@@ -1,6 +1,7 @@
 #include "core/endpoints.h"
 
 #include "core/failure.h"
+#include "core/json.h"
 
 #include <QFile>
 

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "core/json_fwd.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 namespace mirelo {
-
-using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
 
 inline QString qs(const std::string& text) {
     return QString::fromStdString(text);

@@ -1,5 +1,6 @@
 #include "models/interest_feedback_entry.h"
 
+#include "core/json.h"
 #include "models/interest_categories.h"
 
 #include <algorithm>

@@ -1,9 +1,8 @@
 #include "models/video_item.h"
 
+#include "core/json.h"
 #include "core/text_forms.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cmath>
 
 namespace mirelo {
@@ -15,6 +14,14 @@ std::optional<QString> requiredText(const Json& object, const char* key) {
         return std::nullopt;
     }
     return qs(value.get<std::string>());
+}
+
+qint64 wholeSeconds(std::chrono::milliseconds duration) {
+    return std::chrono::duration_cast<std::chrono::seconds>(duration).count();
+}
+
+template <typename T> QVariant orUndefined(const std::optional<T>& value) {
+    return value ? QVariant::fromValue(*value) : QVariant();
 }
 
 std::optional<qint64> truncatedNumber(const Json& value) {
@@ -37,8 +44,7 @@ OrderedJson VideoItem::toJson() const {
     json["author"] = stdString(author);
     json["thumbnailUrl"] = stdString(thumbnailUrl);
     json["durationSeconds"] =
-        duration ? OrderedJson(std::chrono::duration_cast<std::chrono::seconds>(*duration).count())
-                 : OrderedJson(nullptr);
+        duration ? OrderedJson(wholeSeconds(*duration)) : OrderedJson(nullptr);
     if (channelId) {
         json["channelId"] = stdString(*channelId);
     }
@@ -92,17 +98,28 @@ std::optional<VideoItem> VideoItem::fromJson(const Json& object) {
     return video;
 }
 
-QVariantMap VideoItem::toVariantMap() const {
-    QVariantMap record =
-        QJsonDocument::fromJson(QByteArray::fromStdString(toJson().dump())).object().toVariantMap();
-    record.insert(QStringLiteral("durationLabel"), durationLabel());
-    return record;
+QVariant VideoItem::durationSecondsValue() const {
+    return orUndefined(duration ? std::optional<qint64>(wholeSeconds(*duration)) : std::nullopt);
 }
 
-std::optional<VideoItem> VideoItem::fromVariantMap(const QVariantMap& record) {
-    const std::optional<Json> json =
-        parseJson(QString::fromUtf8(QJsonDocument::fromVariant(record).toJson()));
-    return json ? fromJson(*json) : std::nullopt;
+QVariant VideoItem::channelIdValue() const {
+    return orUndefined(channelId);
+}
+
+QVariant VideoItem::viewCountValue() const {
+    return orUndefined(viewCount);
+}
+
+QVariant VideoItem::likeCountValue() const {
+    return orUndefined(likeCount);
+}
+
+QVariant VideoItem::commentCountValue() const {
+    return orUndefined(commentCount);
+}
+
+QVariant VideoItem::uploadDateValue() const {
+    return orUndefined(uploadDate);
 }
 
 } // namespace mirelo

@@ -6,8 +6,7 @@ import Mirelo
 Rectangle {
     id: page
 
-    // The channel as {"channelId", "title", "thumbnailUrl"}.
-    property var channel: ({})
+    property subscriptionChannel channel
 
     // The screen has left the navigation stack.
     signal closed()
@@ -21,7 +20,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        title: page.channel.title || ""
+        title: page.channel.title
         onBack: Navigator.back()
     }
 }

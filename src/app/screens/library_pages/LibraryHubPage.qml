@@ -95,19 +95,14 @@ Flickable {
         Repeater {
             model: hub.recentHistory
             delegate: VideoResultCard {
-                required property int index
-                required property string videoId
-                required title
-                required author
-                required thumbnailUrl
-                required durationLabel
+                required video
                 required statisticsLine
                 required descriptionLine
 
                 objectName: "resumeCard"
                 Layout.fillWidth: true
                 Layout.preferredHeight: implicitHeight
-                onTapped: Navigator.openVideo(hub.recentHistory.videoAt(index))
+                onTapped: Navigator.openVideo(video)
             }
         }
 
@@ -122,19 +117,14 @@ Flickable {
         Repeater {
             model: hub.recentFavorites
             delegate: VideoResultCard {
-                required property int index
-                required property string videoId
-                required title
-                required author
-                required thumbnailUrl
-                required durationLabel
+                required video
                 required statisticsLine
                 required descriptionLine
 
                 objectName: "recentFavoriteCard"
                 Layout.fillWidth: true
                 Layout.preferredHeight: implicitHeight
-                onTapped: Navigator.openVideo(hub.recentFavorites.videoAt(index))
+                onTapped: Navigator.openVideo(video)
             }
         }
     }

@@ -61,19 +61,14 @@ Rectangle {
         delegate: VideoResultCard {
             id: card
 
-            required property int index
-            required property string videoId
-            required title
-            required author
-            required thumbnailUrl
-            required durationLabel
+            required video
             required statisticsLine
             required descriptionLine
 
             x: 16
             width: ListView.view.width - 32
             height: implicitHeight
-            onTapped: Navigator.openVideo(libraryState.videos.videoAt(index))
+            onTapped: Navigator.openVideo(video)
             trailing: libraryState.canRemove ? removeButton : null
 
             Component {
@@ -83,7 +78,7 @@ Rectangle {
                     objectName: "removeButton"
                     glyph: Icons.close
                     tip: "Supprimer de l'historique"
-                    onClicked: libraryState.remove(card.videoId)
+                    onClicked: libraryState.remove(card.video.id)
                 }
             }
         }

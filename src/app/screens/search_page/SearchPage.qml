@@ -185,19 +185,14 @@ Item {
                 model: searchState.results
                 ScrollBar.vertical: ScrollBar {}
                 delegate: VideoResultCard {
-                    required property int index
-                    required property string videoId
-                    required title
-                    required author
-                    required thumbnailUrl
-                    required durationLabel
+                    required video
                     required statisticsLine
                     required descriptionLine
 
                     x: 16
                     width: ListView.view.width - 32
                     height: implicitHeight
-                    onTapped: Navigator.openVideo(searchState.results.videoAt(index))
+                    onTapped: Navigator.openVideo(video)
                 }
             }
         }

@@ -8,8 +8,8 @@ import Mirelo
 Rectangle {
     id: page
 
-    // The chosen video in its JSON form (see VideoItem).
-    property var video: ({})
+    // The chosen video.
+    property videoItem video
     readonly property alias pageState: pageState
 
     objectName: "videoPlayerPage"
@@ -29,7 +29,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        title: page.video.title || ""
+        title: page.video.title
         onBack: Navigator.back()
     }
 
@@ -56,12 +56,12 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.preferredHeight: width * 9 / 16
                 pageState: pageState
-                thumbnailUrl: page.video.thumbnailUrl || ""
+                thumbnailUrl: page.video.thumbnailUrl
             }
             Text {
                 objectName: "videoTitle"
                 Layout.fillWidth: true
-                text: page.video.title || ""
+                text: page.video.title
                 color: MireloApp.theme.onSurface
                 font.pixelSize: 22
                 font.weight: Font.Bold
@@ -74,7 +74,7 @@ Rectangle {
             ChannelRow {
                 Layout.fillWidth: true
                 details: pageState.details
-                author: page.video.author || ""
+                author: page.video.author
             }
             ChannelStatistics {
                 Layout.fillWidth: true
@@ -128,6 +128,6 @@ Rectangle {
     CategoryEditorDialog {
         parent: Overlay.overlay
         details: pageState.details
-        author: page.video.author || ""
+        author: page.video.author
     }
 }

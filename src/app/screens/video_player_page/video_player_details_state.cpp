@@ -116,11 +116,11 @@ QCoro::Task<> VideoPlayerDetailsState::_openCurrentChannel() {
         _setOpeningChannel(false);
         co_return;
     }
+    if (channel->title.isEmpty()) {
+        channel->title = _video.author;
+    }
     // The row stays disabled until the channel screen is closed again.
-    emit channelScreenRequested(
-        {{QStringLiteral("channelId"), channel->channelId},
-         {QStringLiteral("title"), channel->title.isEmpty() ? _video.author : channel->title},
-         {QStringLiteral("thumbnailUrl"), channel->thumbnailUrl}});
+    emit channelScreenRequested(*channel);
 }
 
 void VideoPlayerDetailsState::channelScreenClosed() {

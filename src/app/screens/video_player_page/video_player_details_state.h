@@ -2,6 +2,7 @@
 
 #include "app_service_set.h"
 #include "models/channel_details.h"
+#include "models/subscription_channel.h"
 #include "models/video_item.h"
 
 #include <QCoroTask>
@@ -100,9 +101,8 @@ signals:
     void isFavoriteChanged();
     // The rating, the category or its origin may have changed.
     void feedbackChanged();
-    // Open the channel screen for {"channelId", "title", "thumbnailUrl"}; answer with
-    // channelScreenClosed once it is closed.
-    void channelScreenRequested(const QVariantMap& channel);
+    // Open the channel screen; answer with channelScreenClosed once it is closed.
+    void channelScreenRequested(const mirelo::SubscriptionChannel& channel);
     // The category editor with its starting choices (keys of categoryChoices); it answers
     // with applyCategoryChoices, or nothing when cancelled.
     void categoryEditorReady(const QString& automaticCategory, const QString& videoChoice,

@@ -27,13 +27,6 @@ QVariantMap trackOption(const QString& key, const QString& label, bool original)
             {QStringLiteral("original"), original}};
 }
 
-QString jsonText(const OrderedJson& value) {
-    if (value.is_null()) {
-        return QString();
-    }
-    return value.is_string() ? qs(value.get<std::string>()) : qs(value.dump());
-}
-
 } // namespace
 
 QString VideoPlayerPageState::_audioLanguageLabel(const QString& code) {
@@ -82,42 +75,29 @@ QString VideoPlayerPageState::_inferOriginalAudioLanguageHint() const {
     return arabic ? QStringLiteral("ar") : QStringLiteral("auto");
 }
 
-QCoro::Task<std::optional<OrderedJson>> VideoPlayerPageState::_discoverAudioTrackInfo() {
+QCoro::Task<std::optional<HdStream>> VideoPlayerPageState::_discoverAudioTrackInfo() {
     return _services.hd->getEmbeddedHdStream(
         _inferOriginalAudioLanguageHint(), QStringLiteral("auto"),
         _targetHeight > 360 ? _targetHeight : 720, _video.id, this);
 }
 
 QVariantList
-VideoPlayerPageState::_parseAvailableAudioTracks(const std::optional<OrderedJson>& result) {
+VideoPlayerPageState::_parseAvailableAudioTracks(const std::optional<HdStream>& result) {
     QVariantList options;
-    if (!result || !result->is_object()) {
-        return options;
-    }
-    const auto tracks = result->find("availableAudioTracks");
-    if (tracks == result->end() || !tracks->is_array()) {
+    if (!result) {
         return options;
     }
     QSet<QString> seen;
-    for (const OrderedJson& entry : *tracks) {
-        if (!entry.is_object()) {
-            continue;
-        }
-        const auto keyEntry = entry.find("key");
-        const OrderedJson& keySource =
-            keyEntry != entry.end() ? *keyEntry : entry.value("language", OrderedJson());
-        QString key = jsonText(keySource).trimmed().toLower();
+    for (const HdAudioTrack& track : result->availableAudioTracks) {
+        QString key = track.key.trimmed().toLower();
         if (key.isEmpty() || key == QStringLiteral("und") || key == QStringLiteral("auto")) {
             continue;
         }
-        const auto originalEntry = entry.find("original");
-        const bool original = (originalEntry != entry.end() && originalEntry->is_boolean() &&
-                               originalEntry->get<bool>()) ||
-                              key == originalKey;
+        const bool original = track.original || key == originalKey;
         if (original) {
             key = originalKey;
         }
-        const QString label = jsonText(entry.value("label", OrderedJson())).trimmed();
+        const QString label = track.label.trimmed();
         QString shown;
         if (original) {
             shown = label.isEmpty() ? QStringLiteral("Originale")
@@ -152,7 +132,7 @@ QCoro::Task<> VideoPlayerPageState::_showAudioTrackPicker() {
     QPointer<VideoPlayerPageState> self(this);
     _isDiscoveringAudioTracks = true;
     emit isDiscoveringAudioTracksChanged();
-    std::optional<OrderedJson> result;
+    std::optional<HdStream> result;
     try {
         result = co_await withinTimeLimit(
             _discoverAudioTrackInfo(), _services.playerPageTiming.audioDiscoveryLimit,

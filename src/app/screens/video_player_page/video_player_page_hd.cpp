@@ -2,8 +2,6 @@
 // start from yt-dlp alone, and the quality choice.
 #include "video_player_page_state.h"
 
-#include "services/playback/hd_stream.h"
-
 #include "components/snack_message_service.h"
 #include "core/failure.h"
 #include "core/log.h"
@@ -93,7 +91,7 @@ std::chrono::milliseconds VideoPlayerPageState::_laterPosition() const {
     return std::max(_position, _player->position());
 }
 
-QCoro::Task<std::optional<OrderedJson>>
+QCoro::Task<std::optional<HdStream>>
 VideoPlayerPageState::_verifiedOrExtracted(int height, QString reusedLine) {
     if (_verifiedHdHeight == height && _verifiedHdStream) {
         _verifiedHdHeight.reset();
@@ -105,14 +103,12 @@ VideoPlayerPageState::_verifiedOrExtracted(int height, QString reusedLine) {
                                                          height, _video.id, this);
 }
 
-HdStream VideoPlayerPageState::_checkedStream(const OrderedJson& map, int wantedHeight,
+HdStream VideoPlayerPageState::_checkedStream(const HdStream& stream, int wantedHeight,
                                               int minimumHeight) {
-    const HdStream stream(map);
     if (!stream.isUsable(minimumHeight)) {
         throw incompleteMetadata();
     }
-    if (wantedHeight > 1080 &&
-        !_belongsToTier(stream.width.value_or(0), *stream.height, wantedHeight)) {
+    if (wantedHeight > 1080 && !_belongsToTier(stream.width, stream.height, wantedHeight)) {
         _markUnavailable(wantedHeight);
         throw outsideTier(wantedHeight, stream);
     }
@@ -156,28 +152,28 @@ QCoro::Task<> VideoPlayerPageState::_prepareAndSwitchWindowsHd(int generation, i
                   .arg(generation));
     bool switched = false;
     try {
-        const std::optional<OrderedJson> map = co_await _verifiedOrExtracted(
+        const std::optional<HdStream> result = co_await _verifiedOrExtracted(
             height, QStringLiteral("[HD-WINDOWS][17.21] résultat préflight réutilisé pour cible=%1")
                         .arg(height));
         if (!current()) {
             co_return;
         }
-        if (!map) {
+        if (!result) {
             _setLabels(false, QStringLiteral("360p stable"),
                        QStringLiteral("Lecture continue • HD progressive indisponible"));
             co_return;
         }
-        const HdStream stream = _checkedStream(*map, height, 720);
+        const HdStream stream = _checkedStream(*result, height, 720);
         Log::line(
             QStringLiteral("[HD-WINDOWS][17.19] flux progressif: %1x%2 %3video=%4/%5 audio=%6/%7")
-                .arg(stream.width.value_or(0))
-                .arg(*stream.height)
+                .arg(stream.width)
+                .arg(stream.height)
                 .arg(stream.fps >= 1 ? QStringLiteral("%1fps ").arg(stream.fps) : QString())
                 .arg(stream.videoFormatId, orUnknown(stream.videoCodec), stream.audioFormatId,
                      orUnknown(stream.audioCodec)));
         const std::shared_ptr<WindowsEmbeddedProgressiveService> progressive = _progressive;
         const WindowsEmbeddedProgressiveSession session =
-            co_await progressive->start(ProgressiveStartRequest::fromHdResult(*map, _video.id));
+            co_await progressive->start(ProgressiveStartRequest::fromHdResult(stream, _video.id));
         if (!current()) {
             co_return;
         }
@@ -237,7 +233,7 @@ QCoro::Task<> VideoPlayerPageState::_prepareAndSwitchWindowsHd(int generation, i
             session.audioUrl, QStringLiteral("YouTube audio %1").arg(stream.audioFormatId));
         _player->setRate(_controls->playbackRate());
         _player->play();
-        const int reached = co_await _waitForWindowsExpectedHeight(*stream.height);
+        const int reached = co_await _waitForWindowsExpectedHeight(stream.height);
         if (!self) {
             co_return;
         }
@@ -330,19 +326,19 @@ QCoro::Task<> VideoPlayerPageState::_loadWindowsWithoutPublicWatchPage(
                   .arg(height)
                   .arg(resume.count()));
 
-    const std::optional<OrderedJson> map = co_await _verifiedOrExtracted(
+    const std::optional<HdStream> result = co_await _verifiedOrExtracted(
         height, QStringLiteral("[HD-WINDOWS][18.7.2] préflight réutilisé"));
     if (!current()) {
         co_return;
     }
-    if (!map) {
+    if (!result) {
         throw Failure(FailureKind::other,
                       QStringLiteral("web_embedded ne fournit aucun flux exploitable."));
     }
-    const HdStream stream = _checkedStream(*map, height, 240);
+    const HdStream stream = _checkedStream(*result, height, 240);
     const std::shared_ptr<WindowsEmbeddedProgressiveService> progressive = _progressive;
     const WindowsEmbeddedProgressiveSession session =
-        co_await progressive->start(ProgressiveStartRequest::fromHdResult(*map, _video.id));
+        co_await progressive->start(ProgressiveStartRequest::fromHdResult(stream, _video.id));
     if (!current()) {
         co_return;
     }
@@ -364,7 +360,7 @@ QCoro::Task<> VideoPlayerPageState::_loadWindowsWithoutPublicWatchPage(
             int(std::clamp<qint64>(status.videoBytes * 100 / stream.videoLength, 0, 100));
         if (percentage != previousPercentage) {
             previousPercentage = percentage;
-            _setLabels(false, QStringLiteral("%1p").arg(*stream.height),
+            _setLabels(false, QStringLiteral("%1p").arg(stream.height),
                        QStringLiteral("Prébuffer Windows %1% • audio %2")
                            .arg(percentage)
                            .arg(audioState(status)));
@@ -394,7 +390,7 @@ QCoro::Task<> VideoPlayerPageState::_loadWindowsWithoutPublicWatchPage(
                                    QStringLiteral("YouTube audio %1").arg(stream.audioFormatId));
     _player->setRate(_controls->playbackRate());
     _player->play();
-    const int reached = co_await _waitForWindowsExpectedHeight(*stream.height);
+    const int reached = co_await _waitForWindowsExpectedHeight(stream.height);
     if (!current()) {
         if (self) {
             _setRestoringPosition(false);
@@ -412,7 +408,7 @@ QCoro::Task<> VideoPlayerPageState::_loadWindowsWithoutPublicWatchPage(
     _setRestoringPosition(false);
     play ? _player->play() : _player->pause();
     _muxedUrl.reset();
-    const int width = _player->videoWidth() > 0 ? _player->videoWidth() : stream.width.value_or(0);
+    const int width = _player->videoWidth() > 0 ? _player->videoWidth() : int(stream.width);
     _setLabels(true, _heightWithFrameRate(reached, stream.fps),
                QStringLiteral("%1x%2 • yt-dlp progressif • %3")
                    .arg(width)
@@ -447,11 +443,11 @@ QCoro::Task<> VideoPlayerPageState::_changeQuality(int height, bool force) {
         }
         Log::line(QStringLiteral("[HD-WINDOWS][17.21] vérification stricte %1 avant changement")
                       .arg(_qualityChoiceLabel(height)));
-        std::optional<OrderedJson> map;
+        std::optional<HdStream> stream;
         try {
-            map = co_await _services.hd->getEmbeddedHdStream(_inferOriginalAudioLanguageHint(),
-                                                             _effectiveAudioLanguagePreference(),
-                                                             height, _video.id, this);
+            stream = co_await _services.hd->getEmbeddedHdStream(_inferOriginalAudioLanguageHint(),
+                                                                _effectiveAudioLanguagePreference(),
+                                                                height, _video.id, this);
         } catch (const std::exception& error) {
             if (!self) {
                 co_return;
@@ -465,17 +461,15 @@ QCoro::Task<> VideoPlayerPageState::_changeQuality(int height, bool force) {
         if (!self) {
             co_return;
         }
-        const std::optional<HdStream> stream =
-            map ? std::optional<HdStream>(HdStream(*map)) : std::nullopt;
-        const bool passes = stream && stream->height &&
-                            _belongsToTier(stream->width.value_or(0), *stream->height, height);
+        const bool passes = stream && _belongsToTier(stream->width, stream->height, height);
         if (!passes) {
             _markUnavailable(height);
             QStringList offered;
             for (const int available : stream ? stream->availableHeights : QList<int>()) {
                 offered << QString::number(available);
             }
-            const std::optional<int> actual = stream ? stream->height : std::nullopt;
+            const std::optional<int> actual =
+                stream ? std::optional<int>(stream->height) : std::nullopt;
             Log::line(QStringLiteral("[HD-WINDOWS][17.21] %1p indisponible; résolution réelle max "
                                      "obtenue=%2 disponibles=%3")
                           .arg(height)
@@ -487,7 +481,7 @@ QCoro::Task<> VideoPlayerPageState::_changeQuality(int height, bool force) {
         if (_unavailableHeights.remove(height)) {
             emit qualityChoicesChanged();
         }
-        _verifiedHdStream = map;
+        _verifiedHdStream = stream;
         _verifiedHdHeight = height;
     }
 

@@ -66,19 +66,12 @@ void VideoPlayerPageState::componentComplete() {
     start();
 }
 
-QVariantMap VideoPlayerPageState::videoRecord() const {
-    return _video.toVariantMap();
-}
-
-void VideoPlayerPageState::setVideoRecord(const QVariantMap& record) {
+void VideoPlayerPageState::setVideo(const VideoItem& video) {
     if (_started) {
         return;
     }
-    const std::optional<VideoItem> video = VideoItem::fromVariantMap(record);
-    if (video) {
-        _video = *video;
-        emit videoChanged();
-    }
+    _video = video;
+    emit videoChanged();
 }
 
 void VideoPlayerPageState::start() {

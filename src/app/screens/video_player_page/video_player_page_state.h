@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app_service_set.h"
-#include "core/json.h"
 #include "models/channel_details.h"
 #include "models/video_item.h"
 #include "player/media_player.h"
+#include "services/playback/hd_stream.h"
 #include "services/playback/windows_embedded_progressive_service.h"
 #include "services/playback/windows_media_relay_service.h"
 #include "services/youtube/sponsor_block_service.h"
@@ -27,8 +27,6 @@
 
 namespace mirelo {
 
-struct HdStream;
-
 // The state of the screen that plays one video: a fast start on the 360p stream that carries
 // sound and picture together, the resume at the stored position, the background upgrade to
 // the height the user wants, quality and audio track choices, sponsor skipping and the saving
@@ -39,7 +37,7 @@ class VideoPlayerPageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QVariantMap video READ videoRecord WRITE setVideoRecord NOTIFY videoChanged)
+    Q_PROPERTY(mirelo::VideoItem video READ video WRITE setVideo NOTIFY videoChanged)
     Q_PROPERTY(mirelo::MediaPlayer* player READ player CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isRestoringPosition READ isRestoringPosition NOTIFY isRestoringPositionChanged)
@@ -71,9 +69,9 @@ public:
     // The start of the page; once.
     void start();
 
-    QVariantMap videoRecord() const;
-    void setVideoRecord(const QVariantMap& record);
     const VideoItem& video() const { return _video; }
+    // Before the start only: the page plays one video.
+    void setVideo(const VideoItem& video);
     MediaPlayer* player() const { return _player.get(); }
     VideoPlayerControlsState* controls() const { return _controls.get(); }
     VideoPlayerDetailsState* details() const { return _details.get(); }
@@ -140,9 +138,9 @@ public:
     QString _audioTrackDisplayLabel() const;
     QString _effectiveAudioLanguagePreference() const;
     QString _inferOriginalAudioLanguageHint() const;
-    QCoro::Task<std::optional<OrderedJson>> _discoverAudioTrackInfo();
+    QCoro::Task<std::optional<HdStream>> _discoverAudioTrackInfo();
     // Each option {"key", "label", "original"}.
-    static QVariantList _parseAvailableAudioTracks(const std::optional<OrderedJson>& result);
+    static QVariantList _parseAvailableAudioTracks(const std::optional<HdStream>& result);
     QCoro::Task<> _showAudioTrackPicker();
     QCoro::Task<> _applyAudioTrackChoice(QString key);
 
@@ -180,10 +178,10 @@ private:
     std::chrono::milliseconds _laterPosition() const;
     // The stream the strict check verified for `height` (once, logging `reusedLine`), else
     // yt-dlp's answer.
-    QCoro::Task<std::optional<OrderedJson>> _verifiedOrExtracted(int height, QString reusedLine);
-    // The stream of `map` when it can be downloaded and played at `wantedHeight`; throws and
-    // marks the height unavailable when not.
-    HdStream _checkedStream(const OrderedJson& map, int wantedHeight, int minimumHeight);
+    QCoro::Task<std::optional<HdStream>> _verifiedOrExtracted(int height, QString reusedLine);
+    // `stream` when it can be downloaded and played at `wantedHeight`; throws and marks the
+    // height unavailable when not.
+    HdStream _checkedStream(const HdStream& stream, int wantedHeight, int minimumHeight);
     void _markUnavailable(int height);
     std::optional<std::chrono::milliseconds> _storedResumePosition() const;
 
@@ -214,7 +212,7 @@ private:
     QString _streamModeLabel = QStringLiteral("Flux audio + vidéo");
     int _loadGeneration = 0;
     QSet<int> _unavailableHeights;
-    std::optional<OrderedJson> _verifiedHdStream;
+    std::optional<HdStream> _verifiedHdStream;
     std::optional<int> _verifiedHdHeight;
     int _targetHeight = 0;
     std::optional<QString> _audioLanguageChoice;

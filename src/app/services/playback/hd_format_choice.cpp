@@ -1,5 +1,6 @@
 #include "services/playback/hd_format_choice.h"
 
+#include "core/json.h"
 #include "core/log.h"
 
 #include <QUrl>
@@ -258,8 +259,8 @@ int embeddedAudioScore(const Json& format) {
     return containsAny(codec, {"mp4a", "aac"}) ? 70 : 10;
 }
 
-OrderedJson audioTrackList(const Json& formats) {
-    OrderedJson tracks = OrderedJson::array();
+QList<HdAudioTrack> audioTrackList(const Json& formats) {
+    QList<HdAudioTrack> tracks;
     QStringList seen;
     for (const Json* format : audioCandidates(formats)) {
         const bool original = isOriginalTrack(*format);
@@ -269,12 +270,7 @@ OrderedJson audioTrackList(const Json& formats) {
             continue;
         }
         seen.append(key);
-        OrderedJson track;
-        track["key"] = stdString(key);
-        track["language"] = stdString(language);
-        track["label"] = stdString(trackLabel(*format));
-        track["original"] = original;
-        tracks.push_back(std::move(track));
+        tracks.append({key, language, trackLabel(*format), original});
     }
     return tracks;
 }
@@ -325,20 +321,34 @@ const Json* chooseAudio(const Json& formats, const QString& originalLanguageHint
     return best;
 }
 
-void mergeHeaders(OrderedJson& target, const Json& source, bool overwrite) {
+void mergeHeaders(HttpHeaderFields& target, const Json& source, bool overwrite) {
     if (!source.is_object()) {
         return;
     }
     for (const auto& [rawName, rawValue] : source.items()) {
-        const std::string name = stdString(qs(rawName).trimmed());
+        const QString name = qs(rawName).trimmed();
         const std::optional<QString> value = readTrimmedText(rawValue);
-        if (name.empty() || !value) {
+        if (name.isEmpty() || !value) {
             continue;
         }
         if (overwrite || !target.contains(name)) {
-            target[name] = stdString(*value);
+            target[name] = *value;
         }
     }
+}
+
+HttpHeaderFields combinedHeaders(const HttpHeaderFields& video, const HttpHeaderFields& audio) {
+    HttpHeaderFields combined = video;
+    // In the byte order of their UTF-8 names: the printed result has always listed them so.
+    QList<QString> names = audio.keys();
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    for (const QString& name : std::as_const(names)) {
+        if (!combined.contains(name)) {
+            combined.insert(name, *audio.find(name));
+        }
+    }
+    return combined;
 }
 
 qint64 byteLength(const Json& format) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/json.h"
+#include "core/json_fwd.h"
+#include "services/playback/hd_stream.h"
 
 #include <QList>
 #include <QString>
@@ -40,16 +41,17 @@ bool isOriginalTrack(const Json& format);
 QString languageCode(const Json& format);
 QString trackLabel(const Json& format);
 int embeddedAudioScore(const Json& format);
-// One entry per distinct track ({"key", "language", "label", "original"}), in order of first
-// appearance.
-OrderedJson audioTrackList(const Json& formats);
+// One entry per distinct track, in order of first appearance.
+QList<HdAudioTrack> audioTrackList(const Json& formats);
 // The best audio-only format for the preferred language (or the original track, or the hinted
 // original language); null when none. Logs which narrowing was used.
 const Json* chooseAudio(const Json& formats, const QString& originalLanguageHint,
                         const QString& preferredLanguage);
 
 // Merges the text pairs of `source` (when it is an object) into `target`.
-void mergeHeaders(OrderedJson& target, const Json& source, bool overwrite);
+void mergeHeaders(HttpHeaderFields& target, const Json& source, bool overwrite);
+// The video headers, then each audio header whose name is not among them, in name order.
+HttpHeaderFields combinedHeaders(const HttpHeaderFields& video, const HttpHeaderFields& audio);
 // "filesize", else "filesize_approx", else the URL's "clen"; 0 when none is above 0.
 qint64 byteLength(const Json& format);
 QString mediaType(const Json& format, bool video);

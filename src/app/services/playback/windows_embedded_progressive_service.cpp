@@ -5,6 +5,7 @@
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/tool_locator.h"
+#include "services/playback/hd_stream.h"
 #include "services/playback/media_cache_settings_service.h"
 
 #include <QCoroProcess>
@@ -19,19 +20,6 @@
 
 namespace mirelo {
 namespace {
-
-QString textEntry(const OrderedJson& result, const char* key, const QString& fallback = {}) {
-    const auto found = result.find(key);
-    if (found == result.end() || !found->is_string() || found->get<std::string>().empty()) {
-        return fallback;
-    }
-    return qs(found->get<std::string>());
-}
-
-qint64 integerEntry(const OrderedJson& result, const char* key) {
-    const auto found = result.find(key);
-    return found != result.end() && found->is_number_integer() ? found->get<qint64>() : 0;
-}
 
 QStringList downloadArguments(const QString& denoPath, const QString& formatId,
                               const QString& target, const QString& watchUrl) {
@@ -66,19 +54,19 @@ void removeUnlessComplete(const GrowingSource& source) {
 
 } // namespace
 
-ProgressiveStartRequest ProgressiveStartRequest::fromHdResult(const OrderedJson& result,
+ProgressiveStartRequest ProgressiveStartRequest::fromHdResult(const HdStream& result,
                                                               const QString& videoId) {
-    return {textEntry(result, "audioExt", QStringLiteral("webm")),
-            textEntry(result, "audioFormatId"),
-            integerEntry(result, "audioLength"),
-            textEntry(result, "denoPath"),
-            textEntry(result, "videoExt", QStringLiteral("mp4")),
-            textEntry(result, "videoFormatId"),
-            videoId,
-            integerEntry(result, "videoLength"),
-            textEntry(result, "videoMimeType", QStringLiteral("video/mp4")),
-            textEntry(result, "watchUrl"),
-            textEntry(result, "ytDlpPath")};
+    return {.audioExt = result.audioExt,
+            .audioFormatId = result.audioFormatId,
+            .audioLength = result.audioLength,
+            .denoPath = result.denoPath,
+            .videoExt = result.videoExt,
+            .videoFormatId = result.videoFormatId,
+            .videoId = videoId,
+            .videoLength = result.videoLength,
+            .videoMimeType = result.videoMimeType,
+            .watchUrl = result.watchUrl,
+            .ytDlpPath = result.ytDlpPath};
 }
 
 WindowsEmbeddedProgressiveService::WindowsEmbeddedProgressiveService(

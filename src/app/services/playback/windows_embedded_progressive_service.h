@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/child_process_group.h"
-#include "core/json.h"
 #include "services/playback/growing_source.h"
 #include "services/playback/progressive_range_server.h"
 
@@ -16,6 +15,7 @@ class QProcess;
 
 namespace mirelo {
 
+struct HdStream;
 class MediaCacheSettingsService;
 
 // The two addresses a progressive session hands to the player.
@@ -34,7 +34,7 @@ struct WindowsEmbeddedProgressiveStatus {
     std::chrono::milliseconds bufferedDuration{0};
 };
 
-// What a session downloads, taken from the HD result map.
+// What a session downloads, taken from the HD result.
 struct ProgressiveStartRequest {
     QString audioExt;
     QString audioFormatId;
@@ -48,9 +48,7 @@ struct ProgressiveStartRequest {
     QString watchUrl;
     QString ytDlpPath;
 
-    // The entries of an HD result map, missing extensions and media type replaced by the usual
-    // ones.
-    static ProgressiveStartRequest fromHdResult(const OrderedJson& result, const QString& videoId);
+    static ProgressiveStartRequest fromHdResult(const HdStream& result, const QString& videoId);
 };
 
 // Turns a chosen video and audio pair into something the player can open while it downloads:

@@ -1,6 +1,7 @@
 #include "services/playback/windows_hd_service.h"
 
 #include "core/failure.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "services/playback/hd_format_choice.h"
 #include "services/youtube/yt_dlp_call.h"
@@ -22,8 +23,8 @@ QString watchAddress(const Endpoints& endpoints, const QString& videoId) {
     return url.toString(QUrl::FullyEncoded);
 }
 
-OrderedJson textOrNull(const QString& text) {
-    return text.isEmpty() ? OrderedJson(nullptr) : OrderedJson(stdString(text));
+std::optional<QString> unlessEmpty(const QString& text) {
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
 QString heightsText(const QList<int>& heights) {
@@ -34,8 +35,8 @@ QString heightsText(const QList<int>& heights) {
     return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-OrderedJson headersFor(const Json& info, const Json& format) {
-    OrderedJson headers = OrderedJson::object();
+HttpHeaderFields headersFor(const Json& info, const Json& format) {
+    HttpHeaderFields headers;
     hd::mergeHeaders(headers, member(info, "http_headers"), false);
     hd::mergeHeaders(headers, member(format, "http_headers"), true);
     return headers;
@@ -71,7 +72,7 @@ QStringList WindowsHdService::_extractionArguments(const QString& denoPath,
             watchUrl};
 }
 
-QCoro::Task<std::optional<OrderedJson>>
+QCoro::Task<std::optional<HdStream>>
 WindowsHdService::getEmbeddedHdStream(QString originalLanguageHint, QString preferredAudioLanguage,
                                       int targetHeight, QString videoId,
                                       QPointer<QObject> stopWith) {
@@ -118,7 +119,7 @@ WindowsHdService::getEmbeddedHdStream(QString originalLanguageHint, QString pref
                               targetHeight, tools, watchUrl);
 }
 
-std::optional<OrderedJson>
+std::optional<HdStream>
 WindowsHdService::_resultFromInfo(Json info, const QString& originalLanguageHint,
                                   const QString& preferredAudioLanguage, int targetHeight,
                                   const ToolLocator::Pair& tools, const QString& watchUrl) {
@@ -134,7 +135,6 @@ WindowsHdService::_resultFromInfo(Json info, const QString& originalLanguageHint
     }
     const QList<int> heights = hd::availableHeights(formats);
     const int maxHeight = heights.isEmpty() ? 0 : heights.last();
-    OrderedJson tracks = hd::audioTrackList(formats);
     if (targetHeight > 0 && maxHeight > 0 && maxHeight < targetHeight) {
         Log::line(QStringLiteral("[HD-WINDOWS][17.21] cible %1p absente pour web_embedded; "
                                  "disponibles=%2")
@@ -155,62 +155,50 @@ WindowsHdService::_resultFromInfo(Json info, const QString& originalLanguageHint
         return std::nullopt;
     }
 
-    const OrderedJson videoHeaders = headersFor(info, *video);
-    const OrderedJson audioHeaders = headersFor(info, *audio);
-    OrderedJson combined = videoHeaders;
-    hd::mergeHeaders(combined, Json::parse(audioHeaders.dump()), false);
-
-    const qint64 width = hd::integerField(*video, "width");
-    const qint64 height = hd::integerField(*video, "height");
-    const qint64 fps = hd::integerField(*video, "fps");
-    const QString videoCodec = hd::textField(*video, "vcodec").value_or(unknown);
-    const QString audioCodec = hd::textField(*audio, "acodec").value_or(unknown);
-    const QString videoFormatId = hd::textField(*video, "format_id").value_or(unknown);
-    const QString audioFormatId = hd::textField(*audio, "format_id").value_or(unknown);
     const QString videoClient = hd::queryValue(videoUrl, QStringLiteral("c"));
     const QString audioClient = hd::queryValue(audioUrl, QStringLiteral("c"));
     const QString preferred = hd::normalizeLanguageCode(preferredAudioLanguage);
 
-    OrderedJson result;
-    result["videoUrl"] = stdString(videoUrl);
-    result["audioUrl"] = stdString(audioUrl);
-    result["width"] = width;
-    result["height"] = height;
-    result["fps"] = fps;
-    result["videoCodec"] = stdString(videoCodec);
-    result["audioCodec"] = stdString(audioCodec);
-    result["videoFormatId"] = stdString(videoFormatId);
-    result["audioFormatId"] = stdString(audioFormatId);
-    result["audioLanguage"] = stdString(hd::languageCode(*audio));
-    result["audioTrackName"] = stdString(hd::trackLabel(*audio));
-    result["preferredAudioMatched"] = preferred != QStringLiteral("auto") &&
-                                      preferred != QStringLiteral("original") &&
-                                      hd::matchesLanguage(*audio, preferred);
-    result["originalAudioSelected"] = hd::isOriginalTrack(*audio);
-    result["availableAudioTracks"] = std::move(tracks);
-    result["videoHeaders"] = videoHeaders;
-    result["audioHeaders"] = audioHeaders;
-    result["httpHeaders"] = combined;
-    result["youtubeClient"] = textOrNull(videoClient);
-    result["audioYoutubeClient"] = textOrNull(audioClient);
-    result["videoLength"] = hd::byteLength(*video);
-    result["audioLength"] = hd::byteLength(*audio);
-    result["videoExt"] = stdString(hd::textField(*video, "ext").value_or(QStringLiteral("mp4")));
-    result["audioExt"] = stdString(hd::textField(*audio, "ext").value_or(QStringLiteral("webm")));
-    result["videoMimeType"] = stdString(hd::mediaType(*video, true));
-    result["audioMimeType"] = stdString(hd::mediaType(*audio, false));
-    result["availableHeights"] = heights;
-    result["maxAvailableHeight"] = maxHeight;
-    result["ytDlpPath"] = stdString(tools.ytDlp);
-    result["denoPath"] = stdString(tools.deno);
-    result["watchUrl"] = stdString(watchUrl);
-    result["source"] = "web_embedded qualités strictes 17.21";
+    HdStream result;
+    result.videoUrl = videoUrl;
+    result.audioUrl = audioUrl;
+    result.width = hd::integerField(*video, "width");
+    result.height = hd::integerField(*video, "height");
+    result.fps = hd::integerField(*video, "fps");
+    result.videoCodec = hd::textField(*video, "vcodec").value_or(unknown);
+    result.audioCodec = hd::textField(*audio, "acodec").value_or(unknown);
+    result.videoFormatId = hd::textField(*video, "format_id").value_or(unknown);
+    result.audioFormatId = hd::textField(*audio, "format_id").value_or(unknown);
+    result.audioLanguage = hd::languageCode(*audio);
+    result.audioTrackName = hd::trackLabel(*audio);
+    result.preferredAudioMatched = preferred != QStringLiteral("auto") &&
+                                   preferred != QStringLiteral("original") &&
+                                   hd::matchesLanguage(*audio, preferred);
+    result.originalAudioSelected = hd::isOriginalTrack(*audio);
+    result.availableAudioTracks = hd::audioTrackList(formats);
+    result.videoHeaders = headersFor(info, *video);
+    result.audioHeaders = headersFor(info, *audio);
+    result.httpHeaders = hd::combinedHeaders(result.videoHeaders, result.audioHeaders);
+    result.youtubeClient = unlessEmpty(videoClient);
+    result.audioYoutubeClient = unlessEmpty(audioClient);
+    result.videoLength = hd::byteLength(*video);
+    result.audioLength = hd::byteLength(*audio);
+    result.videoExt = hd::textField(*video, "ext").value_or(QStringLiteral("mp4"));
+    result.audioExt = hd::textField(*audio, "ext").value_or(QStringLiteral("webm"));
+    result.videoMimeType = hd::mediaType(*video, true);
+    result.audioMimeType = hd::mediaType(*audio, false);
+    result.availableHeights = heights;
+    result.maxAvailableHeight = maxHeight;
+    result.ytDlpPath = tools.ytDlp;
+    result.denoPath = tools.deno;
+    result.watchUrl = watchUrl;
 
-    const QString ratePart = fps >= 1 ? QStringLiteral("%1fps ").arg(fps) : QString();
+    const QString ratePart = result.fps >= 1 ? QStringLiteral("%1fps ").arg(result.fps) : QString();
     Log::line(QStringLiteral("[HD-WINDOWS][17.14] paire embedded: %1x%2 %3video=%4/%5 audio=%6/%7")
-                  .arg(width)
-                  .arg(height)
-                  .arg(ratePart, videoFormatId, videoCodec, audioFormatId, audioCodec));
+                  .arg(result.width)
+                  .arg(result.height)
+                  .arg(ratePart, result.videoFormatId, result.videoCodec, result.audioFormatId,
+                       result.audioCodec));
     const auto pot = [](const QString& url) {
         return hd::queryValue(url, QStringLiteral("pot")).isEmpty() ? QStringLiteral("false")
                                                                     : QStringLiteral("true");

@@ -2,8 +2,9 @@
 
 #include "core/child_process_runner.h"
 #include "core/endpoints.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "core/tool_locator.h"
+#include "services/playback/hd_stream.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -13,8 +14,7 @@
 namespace mirelo {
 
 // Asks yt-dlp which formats YouTube's embedded player offers for a video and chooses the video
-// and audio pair to download: the HD result map (31 entries, in a fixed order). Holds no state
-// between calls.
+// and audio pair to download: the HD result. Holds no state between calls.
 class WindowsHdService {
 public:
     struct Limits {
@@ -30,16 +30,17 @@ public:
     // Nothing when yt-dlp fails or offers no usable pair. Throws a Failure when a tool is
     // missing, and a timeout Failure (after ending yt-dlp) past the extraction limit. yt-dlp is
     // ended early, giving nothing, when `stopWith` (the asker) is destroyed.
-    QCoro::Task<std::optional<OrderedJson>>
-    getEmbeddedHdStream(QString originalLanguageHint, QString preferredAudioLanguage,
-                        int targetHeight, QString videoId, QPointer<QObject> stopWith = nullptr);
+    QCoro::Task<std::optional<HdStream>> getEmbeddedHdStream(QString originalLanguageHint,
+                                                             QString preferredAudioLanguage,
+                                                             int targetHeight, QString videoId,
+                                                             QPointer<QObject> stopWith = nullptr);
 
     static QStringList _extractionArguments(const QString& denoPath, const QString& watchUrl);
-    // The result map for yt-dlp's answer `info`, or nothing without a pair.
-    static std::optional<OrderedJson>
-    _resultFromInfo(Json info, const QString& originalLanguageHint,
-                    const QString& preferredAudioLanguage, int targetHeight,
-                    const ToolLocator::Pair& tools, const QString& watchUrl);
+    // The result for yt-dlp's answer `info`, or nothing without a pair.
+    static std::optional<HdStream> _resultFromInfo(Json info, const QString& originalLanguageHint,
+                                                   const QString& preferredAudioLanguage,
+                                                   int targetHeight, const ToolLocator::Pair& tools,
+                                                   const QString& watchUrl);
 
 private:
     ToolLocator _tools;

@@ -1,6 +1,7 @@
 #include "services/recommendations/interest_profile_service.h"
 
 #include "core/failure.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "core/preference_store.h"
 #include "core/text_forms.h"

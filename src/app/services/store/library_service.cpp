@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "core/log.h"
+#include "core/json.h"
 #include "core/preference_store.h"
 
 namespace mirelo {

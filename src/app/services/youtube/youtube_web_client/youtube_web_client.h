@@ -2,7 +2,7 @@
 
 #include "core/endpoints.h"
 #include "core/http_client.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "services/youtube/youtube_web_client/youtube_web_types.h"
 
 #include <QCoro/QCoroTask>
