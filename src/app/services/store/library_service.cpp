@@ -1,8 +1,8 @@
 #include "services/store/library_service.h"
 
 #include "core/failure.h"
-#include "core/log.h"
 #include "core/json.h"
+#include "core/log.h"
 #include "core/preference_store.h"
 
 namespace mirelo {
