@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/window_manager.h"
+#include "core/detached_task.h"
 #include "player/media_player.h"
 #include "player/screen_awake_inhibitor.h"
 
@@ -69,13 +70,25 @@ public:
     Q_INVOKABLE void seekTo(qint64 positionMs) {
         _player->seek(std::chrono::milliseconds(std::max<qint64>(positionMs, 0)));
     }
-    Q_INVOKABLE void seekRelative(int seconds) { _seekRelative(seconds); }
-    Q_INVOKABLE void restartVideo() { _restartVideo(); }
-    Q_INVOKABLE void setPlaybackRate(double rate) { _setPlaybackRate(rate); }
-    Q_INVOKABLE void adjustPlaybackRate(double delta) { _adjustPlaybackRate(delta); }
+    Q_INVOKABLE void seekRelative(int seconds) {
+        detached(_seekRelative(seconds), this, QStringLiteral("Déplacement"));
+    }
+    Q_INVOKABLE void restartVideo() {
+        detached(_restartVideo(), this, QStringLiteral("Retour au début"));
+    }
+    Q_INVOKABLE void setPlaybackRate(double rate) {
+        detached(_setPlaybackRate(rate), this, QStringLiteral("Vitesse de lecture"));
+    }
+    Q_INVOKABLE void adjustPlaybackRate(double delta) {
+        detached(_adjustPlaybackRate(delta), this, QStringLiteral("Vitesse de lecture"));
+    }
     // The arrow keys in full screen.
-    void fullscreenSeek(int seconds) { _fullscreenSeek(seconds); }
-    void adjustVolume(double delta) { _adjustVolume(delta); }
+    void fullscreenSeek(int seconds) {
+        detached(_fullscreenSeek(seconds), this, QStringLiteral("Déplacement"));
+    }
+    void adjustVolume(double delta) {
+        detached(_adjustVolume(delta), this, QStringLiteral("Volume"));
+    }
 
     Q_INVOKABLE void togglePlayPause() { _togglePlayPause(); }
     Q_INVOKABLE QString formatDuration(qint64 durationMs) const;

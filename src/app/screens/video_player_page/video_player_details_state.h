@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_service_set.h"
+#include "core/detached_task.h"
 #include "models/channel_details.h"
 #include "models/subscription_channel.h"
 #include "models/video_item.h"
@@ -70,8 +71,12 @@ public:
 
     // The lookups that take time: each starts its task here and lets it run.
     // The channel's statistics, once the video has loaded.
-    void loadChannelDetails() { _loadInlineChannelDetails(); }
-    Q_INVOKABLE void openCurrentChannel() { _openCurrentChannel(); }
+    void loadChannelDetails() {
+        detached(_loadInlineChannelDetails(), this, QStringLiteral("Détails de la chaîne"));
+    }
+    Q_INVOKABLE void openCurrentChannel() {
+        detached(_openCurrentChannel(), this, QStringLiteral("Ouverture de la chaîne"));
+    }
 
     // The channel screen opened by channelScreenRequested was closed.
     Q_INVOKABLE void channelScreenClosed();

@@ -3,6 +3,7 @@
 #include "video_player_page_state.h"
 
 #include "components/snack_message_service.h"
+#include "core/detached_task.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "services/playback/windows_hd_service.h"
@@ -133,7 +134,8 @@ QCoro::Task<bool> VideoPlayerPageState::_tryOpenWindowsEmbeddedDirect(bool play,
                       "[HD-WINDOWS][17.19] lecture immédiate 360p pendant préparation cible=%1")
                       .arg(height));
         _player->open(MediaOpenRequest{*_muxedUrl, {}, 0ms, !play});
-        _prepareAndSwitchWindowsHd(generation, height);
+        detached(_prepareAndSwitchWindowsHd(generation, height), this,
+                 QStringLiteral("Préparation HD"));
         co_return true;
     } catch (const std::exception& error) {
         Log::line(QStringLiteral("[HD-WINDOWS][17.19] démarrage immédiat impossible: %1")

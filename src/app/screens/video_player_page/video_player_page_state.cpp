@@ -2,6 +2,7 @@
 
 #include "app_services.h"
 #include "components/snack_message_service.h"
+#include "core/detached_task.h"
 #include "core/log.h"
 #include "core/text_forms.h"
 #include "core/time_limit.h"
@@ -85,7 +86,7 @@ void VideoPlayerPageState::start() {
     BackgroundPlaybackService::instance().attachPlayer();
     _services.interests->ensureLoaded();
     _details->start();
-    _loadSponsorSegments();
+    detached(_loadSponsorSegments(), this, QStringLiteral("Segments sponsorisés"));
     [](QPointer<VideoPlayerPageState> self) -> QCoro::Task<> {
         co_await self->_loadVideo();
         if (self) {
@@ -305,7 +306,7 @@ void VideoPlayerPageState::_onPositionChanged(std::chrono::milliseconds position
     }
     if (!_sponsorSegments.isEmpty()) {
         // Positions arrive with every frame: no coroutine is started for videos without sponsors.
-        _maybeSkipSponsor(position);
+        detached(_maybeSkipSponsor(position), this, QStringLiteral("Saut de sponsor"));
     }
     if (std::chrono::abs(position - _lastSavedPosition) >= saveStep) {
         _lastSavedPosition = position;
@@ -335,7 +336,7 @@ QCoro::Task<> VideoPlayerPageState::_loadSponsorSegments() {
         Log::line(QStringLiteral("[SPONSORBLOCK] %1 segment(s) sponsor trouvé(s) pour %2")
                       .arg(segments.size())
                       .arg(_video.id));
-        _maybeSkipSponsor(_player->position());
+        detached(_maybeSkipSponsor(_player->position()), this, QStringLiteral("Saut de sponsor"));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_service_set.h"
+#include "core/detached_task.h"
 #include "models/channel_details.h"
 #include "models/video_item.h"
 #include "player/media_player.h"
@@ -96,10 +97,18 @@ public:
 
     // The actions that take time: each starts its task here and lets it run. retry() loads
     // from the start, playing: the retry of the load-failure panel.
-    Q_INVOKABLE void retry() { _loadVideo(); }
-    Q_INVOKABLE void changeQuality(int height) { _changeQuality(height); }
-    Q_INVOKABLE void showAudioTrackPicker() { _showAudioTrackPicker(); }
-    Q_INVOKABLE void applyAudioTrackChoice(const QString& key) { _applyAudioTrackChoice(key); }
+    Q_INVOKABLE void retry() {
+        detached(_loadVideo(), this, QStringLiteral("Chargement de la vidéo"));
+    }
+    Q_INVOKABLE void changeQuality(int height) {
+        detached(_changeQuality(height), this, QStringLiteral("Changement de qualité"));
+    }
+    Q_INVOKABLE void showAudioTrackPicker() {
+        detached(_showAudioTrackPicker(), this, QStringLiteral("Pistes audio"));
+    }
+    Q_INVOKABLE void applyAudioTrackChoice(const QString& key) {
+        detached(_applyAudioTrackChoice(key), this, QStringLiteral("Changement de piste audio"));
+    }
 
     // The loading sequence and what it is made of.
     QCoro::Task<> _loadVideo();
