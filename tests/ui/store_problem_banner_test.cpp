@@ -38,6 +38,8 @@ TEST(StoreProblemBanner, TellsUntilClosedAndAgainAtTheNextLostChange) {
     EXPECT_EQ(visibleItem(*window, "storeProblemText")->property("text").toString(), message);
     EXPECT_EQ(banner->mapToScene(QPointF(0, 0)), QPointF(0, 0)) << "across the top";
     EXPECT_EQ(banner->width(), window->width());
+    EXPECT_NE(visibleItem(*window, "navigationRail"), nullptr)
+        << "a 1280 x 720 window keeps the wide layout under the banner";
     QTest::qWait(100);
     takeScreenshot(*window, "store_problem_banner");
 

@@ -12,7 +12,8 @@ Item {
     // Set once the window has drawn its first frame: what that frame does not show is built
     // afterwards, so that start-up waits for nothing the user cannot see yet.
     property bool backgroundBuildAllowed: false
-    readonly property bool wide: width >= 1000 && Math.min(width, height) >= 700
+    // The window's size decides, not this screen's: a banner above it must not change the layout.
+    readonly property bool wide: Window.width >= 1000 && Math.min(Window.width, Window.height) >= 700
     // Snack messages stay above the bottom navigation bar.
     readonly property real snackMessageInset: wide ? 0 : bottomBar.height
     readonly property var destinations: [
