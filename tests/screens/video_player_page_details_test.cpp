@@ -156,8 +156,8 @@ TEST_F(VideoPlayerPageDetailsTest, AVideoWithoutChannelIdFindsItsChannelThroughT
     EXPECT_EQ(channel.thumbnailUrl, "https://yt3.ggpht.com/chien=s176");
 
     page->details()->openCurrentChannel();
-    QTest::qWait(100);
-    EXPECT_EQ(requested.count(), 1) << "the row does nothing while the channel screen is open";
+    EXPECT_TRUE(staysFor([&] { return requested.count() == 1; }, 100ms))
+        << "the row does nothing while the channel screen is open";
     page->details()->channelScreenClosed();
     EXPECT_FALSE(page->details()->isOpeningChannel());
 }

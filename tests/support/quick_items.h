@@ -37,6 +37,17 @@ inline QQuickItem* visibleItem(QQuickWindow& window, const QString& name) {
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// Whether `item` is drawn whole: neither it nor a parent is still fading or growing in (a
+// popup's enter transition, a fade on hover).
+inline bool fullyShown(const QQuickItem* item) {
+    for (; item; item = item->parentItem()) {
+        if (!item->isVisible() || item->opacity() < 1 || item->scale() != 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
 inline void click(QQuickWindow& window, QQuickItem* target) {
     ASSERT_NE(target, nullptr);
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));

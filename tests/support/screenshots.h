@@ -23,6 +23,16 @@ inline bool framesSettle(QQuickWindow& window,
     });
 }
 
+// Lets the event loop run until `window` has drawn `count` more frames, so that what the test
+// has just changed is on screen. For a window playing a video, where frames never settle.
+inline bool framesDrawn(QQuickWindow& window, int count = 2) {
+    int frames = 0;
+    QObject counter; // frames are swapped on the render thread and counted on this one
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &counter, [&frames] { ++frames; });
+    window.update();
+    return eventually([&] { return frames >= count; });
+}
+
 // Saves what `window` shows now under the test output folder and returns the picture.
 inline QImage takeScreenshot(QQuickWindow& window, const QString& name) {
     const QImage image = window.grabWindow();

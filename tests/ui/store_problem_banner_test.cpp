@@ -40,17 +40,17 @@ TEST(StoreProblemBanner, TellsUntilClosedAndAgainAtTheNextLostChange) {
     EXPECT_EQ(banner->width(), window->width());
     EXPECT_NE(visibleItem(*window, "navigationRail"), nullptr)
         << "a 1280 x 720 window keeps the wide layout under the banner";
-    QTest::qWait(100);
+    framesSettle(*window);
     takeScreenshot(*window, "store_problem_banner");
 
     click(*window, visibleItem(*window, "storeProblemClose"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !banner->isVisible(); }));
+    EXPECT_TRUE(eventually([&] { return !banner->isVisible(); }));
     EXPECT_EQ(StoreProblemService::instance().storeProblem(), QString());
 
     VideoItem video;
     video.id = "v1";
     video.title = "Titre";
     EXPECT_THROW(LibraryService::instance().toggleFavorite(video), Failure);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return banner->isVisible(); }));
+    EXPECT_TRUE(eventually([&] { return banner->isVisible(); }));
     EXPECT_EQ(StoreProblemService::instance().storeProblem(), message);
 }

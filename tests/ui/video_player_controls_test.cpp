@@ -23,8 +23,7 @@ protected:
         VideoPlayerPageState* state = openPlayer(video());
         EXPECT_NE(state, nullptr);
         if (state) {
-            EXPECT_TRUE(
-                QTest::qWaitFor([&] { return state->player()->position() > 1000ms; }, 15000));
+            EXPECT_TRUE(eventually([&] { return state->player()->position() > 1000ms; }, 15000ms));
         }
         return state;
     }
@@ -42,7 +41,7 @@ protected:
         const qreal below = sceneRect(target).bottom() - sceneRect(scroll).bottom() + 16;
         if (below > 0) {
             scroll->setProperty("contentY", scroll->property("contentY").toReal() + below);
-            QTest::qWait(100);
+            framesDrawn(*window);
         }
         click(*window, target);
     }
@@ -63,8 +62,8 @@ TEST_F(VideoPlayerControlsScreen, TheNormalLayoutShowsTheControlsButtonsAndSpeed
     ASSERT_NE(state, nullptr);
     QQuickItem* surface = visibleItem(*window, "videoSurface");
     movePointerOver(surface);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "videoControls"); }));
-    QTest::qWait(200);
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "videoControls"); }));
+    ASSERT_TRUE(eventually([&] { return fullyShown(visibleItem(*window, "videoControls")); }));
     takeScreenshot(*window, "player_controls");
 
     EXPECT_TRUE(textOf("positionText").endsWith(" / 0:10")) << textOf("positionText").toStdString();
@@ -86,21 +85,21 @@ TEST_F(VideoPlayerControlsScreen, TheNormalLayoutShowsTheControlsButtonsAndSpeed
     EXPECT_NEAR(surface->height(), surface->width() * 9 / 16, 1);
 
     // Without pointer movement the controls fade away, and come back with it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !visibleItem(*window, "videoControls"); }, 8000));
+    ASSERT_TRUE(eventually([&] { return !visibleItem(*window, "videoControls"); }, 8000ms));
     movePointerOver(surface);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "videoControls"); }, 1000));
+    EXPECT_TRUE(eventually([&] { return visibleItem(*window, "videoControls"); }, 1000ms));
 
     QQuickItem* scroll = visibleItem(*window, "playerScroll");
     scroll->setProperty("contentY", scroll->property("contentHeight").toReal() - scroll->height());
-    QTest::qWait(200);
+    framesDrawn(*window);
     EXPECT_EQ(textOf("rateBadgeText"), "1.00x");
     click(*window, visibleItem(*window, "ratePreset1.50x"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf("rateBadgeText") == "1.50x"; }));
+    ASSERT_TRUE(eventually([&] { return textOf("rateBadgeText") == "1.50x"; }));
     EXPECT_DOUBLE_EQ(state->player()->rate(), 1.5);
     click(*window, visibleItem(*window, "slowerButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf("rateBadgeText") == "1.45x"; }));
+    ASSERT_TRUE(eventually([&] { return textOf("rateBadgeText") == "1.45x"; }));
     EXPECT_DOUBLE_EQ(visibleItem(*window, "speedSlider")->property("value").toDouble(), 1.45);
-    QTest::qWait(200);
+    framesDrawn(*window);
     takeScreenshot(*window, "player_speed_panel");
 }
 
@@ -127,9 +126,9 @@ TEST_F(VideoPlayerControlsScreen, WhileLoadingTheButtonsAndSpeedAreDisabled) {
     }
     EXPECT_EQ(visibleItem(*window, "videoGestureArea"), nullptr);
     visibleItem(*window, "playerScroll")->setProperty("contentY", 160);
-    QTest::qWait(100);
+    framesDrawn(*window);
     takeScreenshot(*window, "player_loading");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isLoading(); }, 15000));
+    ASSERT_TRUE(eventually([&] { return !state->isLoading(); }, 15000ms));
     EXPECT_TRUE(visibleItem(*window, "pictureInPictureButton")->isEnabled());
 }
 
@@ -140,16 +139,17 @@ TEST_F(VideoPlayerControlsScreen, AClickTogglesPlaybackAndADoubleClickDoesNothin
     ASSERT_NE(area, nullptr);
 
     click(*window, area);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "tapFeedback"); }));
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "tapFeedback"); }));
     EXPECT_EQ(state->controls()->tapFeedbackIcon(), "pause");
     takeScreenshot(*window, "player_tap_feedback");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !state->player()->isPlaying(); }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !visibleItem(*window, "tapFeedback"); }, 2000));
+    EXPECT_TRUE(eventually([&] { return !state->player()->isPlaying(); }));
+    EXPECT_TRUE(eventually([&] { return !visibleItem(*window, "tapFeedback"); }, 2000ms));
 
     const QPoint centre = sceneRect(area).center().toPoint();
     QTest::mouseDClick(window, Qt::LeftButton, {}, centre);
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 300);
-    EXPECT_FALSE(state->player()->isPlaying());
+    const std::chrono::milliseconds doubleClick(
+        QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    EXPECT_TRUE(staysFor([&] { return !state->player()->isPlaying(); }, doubleClick + 300ms));
     EXPECT_EQ(state->controls()->tapFeedbackIcon(), "");
 }
 
@@ -159,30 +159,30 @@ TEST_F(VideoPlayerControlsScreen, FullScreenShowsOnlyTheVideoAndTakesItsKeys) {
     movePointerOver(visibleItem(*window, "videoSurface"));
     click(*window, visibleItem(*window, "fullscreenButton"));
     ASSERT_TRUE(state->controls()->isVideoFullscreen());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowStates() & Qt::WindowFullScreen; }));
+    EXPECT_TRUE(eventually([&] { return window->windowStates() & Qt::WindowFullScreen; }));
     QQuickItem* view = visibleItem(*window, "videoView");
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(eventually([&] {
         return sceneRect(view) == QRectF(0, 0, window->width(), window->height());
     })) << QDebug::toString(sceneRect(view)).toStdString();
     EXPECT_TRUE(visibleItem(*window, "videoLayers")->hasActiveFocus());
 
     QTest::keyClick(window, Qt::Key_Right);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains("[FULLSCREEN-KEYS] seek +10s"); }));
+    ASSERT_TRUE(eventually([&] { return log.contains("[FULLSCREEN-KEYS] seek +10s"); }));
     QTest::keyClick(window, Qt::Key_Down);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains("[FULLSCREEN-KEYS] volume=95%"); }));
-    QTest::qWait(200);
+    ASSERT_TRUE(eventually([&] { return log.contains("[FULLSCREEN-KEYS] volume=95%"); }));
+    framesDrawn(*window);
     takeScreenshot(*window, "player_fullscreen");
 
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(state->controls()->isVideoFullscreen());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !(window->windowStates() & Qt::WindowFullScreen); }));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(eventually([&] { return !(window->windowStates() & Qt::WindowFullScreen); }));
+    EXPECT_TRUE(eventually([&] {
         return sceneRect(visibleItem(*window, "videoView")) ==
                sceneRect(visibleItem(*window, "videoSurface"));
     })) << "the video is back in its place on the page";
     QTest::keyClick(window, Qt::Key_Left);
-    QTest::qWait(300);
-    EXPECT_FALSE(log.contains("[FULLSCREEN-KEYS] seek -10s")) << "no full-screen keys outside it";
+    EXPECT_TRUE(staysFor([&] { return !log.contains("[FULLSCREEN-KEYS] seek -10s"); }, 300ms))
+        << "no full-screen keys outside it";
 }
 
 TEST_F(VideoPlayerControlsScreen, PictureInPictureShrinksTheWindowAndLeavingRestoresIt) {
@@ -194,8 +194,7 @@ TEST_F(VideoPlayerControlsScreen, PictureInPictureShrinksTheWindowAndLeavingRest
         SCOPED_TRACE(maximised);
         if (maximised) {
             window->showMaximized();
-            ASSERT_TRUE(
-                QTest::qWaitFor([&] { return window->windowStates() & Qt::WindowMaximized; }));
+            ASSERT_TRUE(eventually([&] { return window->windowStates() & Qt::WindowMaximized; }));
         }
         const QRect before = window->geometry();
 
@@ -204,17 +203,17 @@ TEST_F(VideoPlayerControlsScreen, PictureInPictureShrinksTheWindowAndLeavingRest
         EXPECT_EQ(state->controls()->wasMaximizedBeforePip(), maximised);
         EXPECT_FALSE(window->windowStates() & Qt::WindowMaximized);
         EXPECT_TRUE(window->flags() & Qt::WindowStaysOnTopHint);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(480, 300); }))
+        ASSERT_TRUE(eventually([&] { return window->size() == QSize(480, 300); }))
             << window->width() << "x" << window->height();
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        EXPECT_TRUE(eventually([&] {
             return window->frameGeometry().bottomRight() == screenArea.bottomRight();
         })) << QDebug::toString(window->frameGeometry()).toStdString();
         QQuickItem* leave = visibleItem(*window, "leavePipButton");
         ASSERT_NE(leave, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        EXPECT_TRUE(eventually([&] {
             return sceneRect(visibleItem(*window, "videoView")) == QRectF(0, 0, 480, 300);
         })) << "the video fills the small window once it has been laid out again";
-        QTest::qWait(300);
+        framesDrawn(*window);
         takeScreenshot(*window, maximised ? "player_pip_from_maximised" : "player_pip");
 
         click(*window, leave);
@@ -223,14 +222,14 @@ TEST_F(VideoPlayerControlsScreen, PictureInPictureShrinksTheWindowAndLeavingRest
         if (maximised) {
             EXPECT_TRUE(window->windowStates() & Qt::WindowMaximized);
         } else {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return window->geometry() == before; }))
+            EXPECT_TRUE(eventually([&] { return window->geometry() == before; }))
                 << QDebug::toString(window->geometry()).toStdString() << " vs "
                 << QDebug::toString(before).toStdString();
         }
         EXPECT_EQ(visibleItem(*window, "leavePipButton"), nullptr);
         EXPECT_NE(visibleItem(*window, "pictureInPictureButton"), nullptr);
     }
-    QTest::qWait(300);
+    framesDrawn(*window);
     takeScreenshot(*window, "player_after_pip");
 }
 
@@ -238,15 +237,14 @@ TEST_F(VideoPlayerControlsScreen, ClosingThePageInPictureInPictureOnlyLiftsAlway
     VideoPlayerPageState* state = openPlaying();
     ASSERT_NE(state, nullptr);
     clickInPage("pictureInPictureButton");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(480, 300); }));
+    ASSERT_TRUE(eventually([&] { return window->size() == QSize(480, 300); }));
 
     // The page's own back action, as the title bar under the small window would run it.
     QMetaObject::invokeMethod(visibleItem(*window, "backButton"), "clicked");
     ASSERT_TRUE(stackSettlesAt(*window, 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !visibleItem(*window, "videoPlayerPage"); }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !(window->flags() & Qt::WindowStaysOnTopHint); }));
-    QTest::qWait(200);
-    EXPECT_EQ(window->size(), QSize(480, 300));
+    ASSERT_TRUE(eventually([&] { return !visibleItem(*window, "videoPlayerPage"); }));
+    EXPECT_TRUE(eventually([&] { return !(window->flags() & Qt::WindowStaysOnTopHint); }));
+    EXPECT_TRUE(staysFor([&] { return window->size() == QSize(480, 300); }, 200ms));
     EXPECT_EQ(visibleItem(*window, "videoWindowCover"), nullptr);
 }
 
@@ -257,11 +255,10 @@ TEST_F(VideoPlayerControlsScreen, GoingToTheBackgroundPausesAndComingBackDoesNot
     EXPECT_TRUE(state->controls()->keepsDisplayAwake());
 
     emit qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->player()->isPlaying(); }));
+    ASSERT_TRUE(eventually([&] { return !state->player()->isPlaying(); }));
     EXPECT_FALSE(state->controls()->keepsDisplayAwake());
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    QTest::qWait(500);
-    EXPECT_FALSE(state->player()->isPlaying());
+    EXPECT_TRUE(staysFor([&] { return !state->player()->isPlaying(); }, 500ms));
 }
 
 TEST_F(VideoPlayerControlsScreen, AfterAFailureInFullScreenSpaceDoesNothingAndEscapeLeaves) {
@@ -274,17 +271,17 @@ TEST_F(VideoPlayerControlsScreen, AfterAFailureInFullScreenSpaceDoesNothingAndEs
     serveMuxedStream(FakeAnswer::json("{}", 500));
     scriptExtraction({{"exitCode", 1}});
     state->retry();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "failurePanel"); }, 15000));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "failurePanel"); }, 15000ms));
+    EXPECT_TRUE(eventually([&] {
         return sceneRect(visibleItem(*window, "failurePanel")).center() ==
                QPointF(window->width() / 2.0, window->height() / 2.0);
     })) << "the failure panel is centred on the whole screen";
-    QTest::qWait(200);
+    framesDrawn(*window);
     takeScreenshot(*window, "player_fullscreen_failed");
 
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_EQ(state->controls()->tapFeedbackIcon(), "");
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(state->controls()->isVideoFullscreen());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !(window->windowStates() & Qt::WindowFullScreen); }));
+    EXPECT_TRUE(eventually([&] { return !(window->windowStates() & Qt::WindowFullScreen); }));
 }

@@ -114,11 +114,11 @@ protected:
         const qreal y = target->mapToItem(content, QPointF(0, 0)).y() - 16;
         const qreal last = scroll->property("contentHeight").toReal() - scroll->height();
         scroll->setProperty("contentY", std::clamp(y, 0.0, std::max(last, 0.0)));
-        QTest::qWait(200);
+        framesDrawn(*window);
     }
 
     bool snackReads(const QString& text) {
-        return QTest::qWaitFor([&] {
+        return eventually([&] {
             return SnackMessageService::instance().visible() &&
                    SnackMessageService::instance().text() == text;
         });
@@ -132,8 +132,7 @@ TEST_F(VideoPlayerDetailsScreen, TheDetailsAreaRatesFilesAndOpensTheChannel) {
     interests.rateVideo(item, 4, interests.classifyVideo(item));
     VideoPlayerPageState* state = openPlayer(item, 1280, 800);
     ASSERT_NE(state, nullptr);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !state->details()->isLoadingChannelDetails(); }, 20000));
+    ASSERT_TRUE(eventually([&] { return !state->details()->isLoadingChannelDetails(); }, 20000ms));
 
     scrollTo("feedbackCard");
     EXPECT_EQ(textOf(*window, "ratingText"), "4/5");
@@ -146,14 +145,14 @@ TEST_F(VideoPlayerDetailsScreen, TheDetailsAreaRatesFilesAndOpensTheChannel) {
     EXPECT_EQ(textOf(*window, "descriptionStatistics"),
               "48 k vues • 1.3 k likes • 87 commentaires • 02/11/2024");
     EXPECT_EQ(textOf(*window, "descriptionToggle"), "Afficher plus");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "channelPicture"); }))
+    EXPECT_TRUE(eventually([&] { return visibleItem(*window, "channelPicture"); }))
         << "the channel's picture is drawn";
     takeScreenshot(*window, "player_details_wide");
 
     QQuickItem* description = visibleItem(*window, "descriptionText");
     const qreal shortHeight = description->height();
     click(*window, visibleItem(*window, "descriptionToggle"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return description->height() > shortHeight; }));
+    ASSERT_TRUE(eventually([&] { return description->height() > shortHeight; }));
     EXPECT_EQ(textOf(*window, "descriptionToggle"), "Afficher moins");
     takeScreenshot(*window, "player_details_description_open");
 
@@ -162,20 +161,18 @@ TEST_F(VideoPlayerDetailsScreen, TheDetailsAreaRatesFilesAndOpensTheChannel) {
     EXPECT_EQ(textOf(*window, "ratingText"), "2/5");
 
     click(*window, visibleItem(*window, "editCategoryButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "saveCategoryButton"); }));
-    QTest::qWait(300);
+    ASSERT_TRUE(eventually([&] { return fullyShown(visibleItem(*window, "saveCategoryButton")); }));
     EXPECT_EQ(textOf(*window, "automaticCategory"), "Détection automatique : Autres");
     EXPECT_EQ(visibleItem(*window, "videoCategoryChoice")->property("currentText").toString(),
               "Automatique");
     choose(*window, "videoCategoryChoice", "Islam");
     takeScreenshot(*window, "player_category_editor");
     click(*window, visibleItem(*window, "cancelCategoryButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !visibleItem(*window, "saveCategoryButton"); }));
+    ASSERT_TRUE(eventually([&] { return !visibleItem(*window, "saveCategoryButton"); }));
     EXPECT_EQ(textOf(*window, "categoryName"), "Autres") << "cancelling changes nothing";
 
     click(*window, visibleItem(*window, "editCategoryButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "saveCategoryButton"); }));
-    QTest::qWait(300);
+    ASSERT_TRUE(eventually([&] { return fullyShown(visibleItem(*window, "saveCategoryButton")); }));
     EXPECT_EQ(visibleItem(*window, "videoCategoryChoice")->property("currentText").toString(),
               "Automatique")
         << "the editor starts again from what is stored";
@@ -183,7 +180,7 @@ TEST_F(VideoPlayerDetailsScreen, TheDetailsAreaRatesFilesAndOpensTheChannel) {
     click(*window, visibleItem(*window, "saveCategoryButton"));
     EXPECT_TRUE(snackReads("Catégorie active pour cette vidéo : Finance."));
     // The modal dialog takes clicks until it has faded out.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !visibleItem(*window, "saveCategoryButton"); }));
+    ASSERT_TRUE(eventually([&] { return !visibleItem(*window, "saveCategoryButton"); }));
     EXPECT_EQ(textOf(*window, "categoryName"), "Finance");
     EXPECT_EQ(textOf(*window, "categoryOrigin"), "Catégorie héritée de la chaîne");
 
@@ -192,7 +189,7 @@ TEST_F(VideoPlayerDetailsScreen, TheDetailsAreaRatesFilesAndOpensTheChannel) {
     EXPECT_TRUE(snackReads("Ajouté aux favoris"));
     EXPECT_EQ(textOf(*window, "favoriteLabel"), "Retirer des favoris");
     EXPECT_TRUE(library.isFavorite(item.id));
-    QTest::qWait(300);
+    framesDrawn(*window);
     takeScreenshot(*window, "player_details_favourite");
 
     scrollTo("channelRow");
@@ -217,14 +214,13 @@ TEST_F(VideoPlayerDetailsScreen, AFailedChannelLookupShowsItsMessageOnANarrowScr
     item.channelId.reset();
     VideoPlayerPageState* state = openPlayer(item, 480, 900);
     ASSERT_NE(state, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isLoading(); }, 20000));
+    ASSERT_TRUE(eventually([&] { return !state->isLoading(); }, 20000ms));
     ASSERT_TRUE(state->details()->isLoadingChannelDetails());
     scrollTo("feedbackCard");
     EXPECT_NE(visibleItem(*window, "channelStatisticsWaiting"), nullptr);
     takeScreenshot(*window, "player_details_narrow_loading");
 
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !state->details()->isLoadingChannelDetails(); }, 20000));
+    ASSERT_TRUE(eventually([&] { return !state->details()->isLoadingChannelDetails(); }, 20000ms));
     EXPECT_EQ(statisticChips(*window),
               (QStringList{"1.3 k likes vidéo", "Stats chaîne indisponibles"}));
     EXPECT_GT(visibleItem(*window, "editCategoryButton")->mapToScene(QPointF(0, 0)).y(),
@@ -232,14 +228,14 @@ TEST_F(VideoPlayerDetailsScreen, AFailedChannelLookupShowsItsMessageOnANarrowScr
         << "the category wraps under the stars";
     click(*window, visibleItem(*window, "channelRow"));
     EXPECT_FALSE(visibleItem(*window, "channelRow")->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(eventually(
         [&] {
             return SnackMessageService::instance().text().startsWith(
                 QStringLiteral("Impossible d’ouvrir la chaîne : "));
         },
-        10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleItem(*window, "channelRow")->isEnabled(); }));
-    QTest::qWait(300);
+        10000ms));
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "channelRow")->isEnabled(); }));
+    framesDrawn(*window);
     takeScreenshot(*window, "player_details_narrow_failed_channel");
     EXPECT_EQ(visibleItem(*window, "navigationStack")->property("depth").toInt(), 2);
 }
