@@ -3,13 +3,13 @@
 #include "app_services.h"
 #include "components/image_network_factory.h"
 #include "core/log.h"
+#include "core/process_clock.h"
 #include "core/qt_message_log.h"
 #include "player/media_engine.h"
 #include "single_instance.h"
 #include "startup_warm_up.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
@@ -83,8 +83,7 @@ QQuickWindow* showRootApplication(QQmlApplicationEngine& engine, StartupWarmUp* 
 } // namespace mirelo
 
 int mirelo_main(int argc, char* argv[]) {
-    QElapsedTimer sinceStart;
-    sinceStart.start();
+    mirelo::startProcessClock();
 
     mirelo::prepareProcess();
     QGuiApplication application(argc, argv);
@@ -105,11 +104,16 @@ int mirelo_main(int argc, char* argv[]) {
     // Told by the render thread as it swaps, not when the GUI thread next gets to it.
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
-        [sinceStart] {
-            mirelo::Log::line(
-                QStringLiteral("[STARTUP] first frame after %1 ms").arg(sinceStart.elapsed()));
+        [] {
+            mirelo::Log::line(QStringLiteral("[STARTUP] first frame after %1 ms")
+                                  .arg(mirelo::sinceProcessStart().count()));
         },
         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+    // The media libraries load in the background once the first frame is out, so that the first
+    // video opened does not wait for them.
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [&warmUp] { warmUp.loadMediaLibraries(); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     instance.raiseOnArguments(window);
     mirelo::trimHeapOnceSettled(window);
     return application.exec();

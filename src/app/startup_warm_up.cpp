@@ -1,6 +1,7 @@
 #include "startup_warm_up.h"
 
 #include "core/log.h"
+#include "player/libmpv.h"
 #include "theme/icon_font.h"
 
 #include <QFontDatabase>
@@ -28,6 +29,15 @@ StartupWarmUp::~StartupWarmUp() {
     waitForGraphics();
     if (_fonts.joinable()) {
         _fonts.join();
+    }
+    if (_mediaLibraries.joinable()) {
+        _mediaLibraries.join();
+    }
+}
+
+void StartupWarmUp::loadMediaLibraries() {
+    if (!_mediaLibraries.joinable()) {
+        _mediaLibraries = std::thread([] { loadLibmpv(); });
     }
 }
 

@@ -1,3 +1,4 @@
+#include "core/log.h"
 #include "player/media_player.h"
 #include "player/mpv_video_item.h"
 #include "player/test_media.h"
@@ -69,6 +70,7 @@ int distinctColours(const QImage& image) {
 } // namespace
 
 TEST(MpvVideoItem, DrawsThePlayersVideoInAWindow) {
+    Log::Capture log;
     VideoWindow view;
     ASSERT_TRUE(view.window);
     MediaPlayer player(silentTuning());
@@ -94,6 +96,15 @@ TEST(MpvVideoItem, DrawsThePlayersVideoInAWindow) {
     const QColor inGradient = frame.pixelColor(20, 292);
     EXPECT_LT(aboveGradient.lightness(), 40);
     EXPECT_GT(inGradient.green(), 150);
+
+    // The first picture of the process's first video is told once, for timing from outside.
+    const auto told = [&] {
+        return log.lines().filter(QStringLiteral("[PLAYER] first video frame after ")).size();
+    };
+    EXPECT_EQ(told(), 1) << log.lines().join('\n').toStdString();
+    player.open(TestMedia::files().videoWithAudio);
+    ASSERT_TRUE(waitPlayingPast(player, 500ms));
+    EXPECT_EQ(told(), 1);
 }
 
 // Each new picture drawn is reported once; a view with nothing open, or repainting a paused

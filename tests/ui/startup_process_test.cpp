@@ -68,6 +68,11 @@ public:
         return _process.exitCode();
     }
     const QByteArray& output() const { return _output; }
+    // The shared libraries the running process has loaded, as the system lists its mappings.
+    QByteArray loadedLibraries() const {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(_process.processId()));
+        return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+    }
 
 private:
     QProcess _process;
@@ -90,6 +95,8 @@ TEST(StartupProcess, ReachesItsFirstFrameAndLogsToItsDataFolder) {
     }
     MireloProcess mirelo(home.path());
     ASSERT_TRUE(mirelo.waitForFirstFrame()) << mirelo.output().toStdString();
+    // The media libraries are loaded after the first frame, before any video is opened.
+    EXPECT_TRUE(eventually([&] { return mirelo.loadedLibraries().contains("/libmpv.so"); }));
 
     // Each line reaches the error output just before the log file.
     EXPECT_TRUE(eventually([&] {

@@ -1,6 +1,7 @@
 #include "player/mpv_video_item.h"
 
 #include "core/log.h"
+#include "core/process_clock.h"
 #include "player/frame_request_relay.h"
 #include "player/libmpv.h"
 #include "player/media_player.h"
@@ -12,6 +13,8 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
+#include <QQuickWindow>
+#include <atomic>
 
 namespace mirelo {
 
@@ -22,6 +25,22 @@ void* openGlFunction(void*, const char* name) {
     return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
 }
 
+// Says once per process, as the window swaps it, when the first picture of a video reached the
+// screen; measured from the same start as the first frame, so anyone can time it from outside.
+void tellFirstVideoFrameOnSwap(QQuickWindow* window) {
+    static std::atomic_bool told = false;
+    if (!window || told.exchange(true)) {
+        return;
+    }
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [] {
+            Log::line(QStringLiteral("[PLAYER] first video frame after %1 ms")
+                          .arg(sinceProcessStart().count()));
+        },
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+}
+
 // Lives on the scene graph's render thread with the OpenGL context current in every call.
 class MpvVideoRenderer : public QQuickFramebufferObject::Renderer {
 public:
@@ -30,6 +49,7 @@ public:
     // Runs while the item's thread is blocked, so reading the item and its player is safe.
     void synchronize(QQuickFramebufferObject* item) override {
         auto* view = static_cast<MpvVideoItem*>(item);
+        _window = view->window();
         MediaPlayer* player = view->player();
         std::shared_ptr<MpvHandle> engine = player ? player->engine() : nullptr;
         if (engine == _engine) {
@@ -64,6 +84,7 @@ public:
         QQuickOpenGLUtils::resetOpenGLState();
         if (newPicture) {
             _frameRequests->frameDrawn();
+            tellFirstVideoFrameOnSwap(_window);
         }
     }
 
@@ -111,6 +132,7 @@ private:
         _frameRequests.reset();
     }
 
+    QQuickWindow* _window = nullptr;
     std::shared_ptr<MpvHandle> _engine;
     std::shared_ptr<FrameRequestRelay> _frameRequests;
     mpv_render_context* _context = nullptr;
