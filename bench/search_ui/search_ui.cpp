@@ -4,6 +4,7 @@
 #include "fakes/fake_web_server.h"
 #include "screens/search_answers.h"
 #include "startup.h"
+#include "support/eventually.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -135,7 +136,9 @@ int main(int argc, char* argv[]) {
         });
         clock.start();
         QTest::keyClick(window, Qt::Key_Return);
-        if (!QTest::qWaitFor([&] { return drawn; }, 10000)) {
+        // Not QTest::qWaitFor: it sleeps 10 ms between its passes over the events, which the
+        // clock would count.
+        if (!mirelo::test::eventually([&] { return drawn; })) {
             std::fprintf(stderr, "search %d: no card drawn\n", s);
             return 1;
         }
