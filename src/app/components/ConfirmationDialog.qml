@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Mirelo
 
 // A yes-or-no question over the whole window. Every way of closing it answers once: the
@@ -21,7 +20,7 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(520, (parent ? parent.width : 0) - 48)
     modal: true
-    topPadding: 8
+    topPadding: 16
 
     onAboutToShow: confirmed = false
     onClosed: answered(confirmed)

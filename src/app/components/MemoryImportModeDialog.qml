@@ -20,7 +20,7 @@ Dialog {
     height: Math.min(implicitHeight, (parent ? parent.height : 0) - 48)
     modal: true
     title: "Importer cette mémoire ?"
-    topPadding: 8
+    topPadding: 16
 
     onAboutToShow: choice = ""
     onClosed: chosen(choice)

@@ -18,6 +18,13 @@ Rectangle {
     color: MireloApp.theme.surfaceContainerLow
     border.color: MireloApp.theme.outlineVariant
 
+    // The tab comes back into view: what was learned meanwhile counts too.
+    onVisibleChanged: {
+        if (visible) {
+            transferState.refreshCount();
+        }
+    }
+
     MemoryTransferSettingsState {
         id: transferState
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Mirelo
 
 // A message over the whole window with one button that closes it: an outcome or an error.
@@ -23,7 +22,7 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(520, (parent ? parent.width : 0) - 48)
     modal: true
-    topPadding: 8
+    topPadding: 16
 
     header: Item {
         implicitHeight: heading.implicitHeight + 24

@@ -39,7 +39,7 @@ MemoryTransferSettingsState::MemoryTransferSettingsState(MemoryBackupService& me
                                                          SnackMessageService& snacks,
                                                          QObject* parent)
     : QObject(parent), _memory(memory), _snacks(snacks) {
-    _refreshCount();
+    refreshCount();
 }
 
 QString MemoryTransferSettingsState::countText() const {
@@ -111,7 +111,7 @@ QCoro::Task<> MemoryTransferSettingsState::_export(QString path) {
         }
         emit failed(exportFailureTitle, describeError(error));
     }
-    _refreshCount();
+    refreshCount();
     _finish();
 }
 
@@ -187,7 +187,7 @@ void MemoryTransferSettingsState::_import(MemoryImportMode mode) {
     _setStep(Step::importing);
     try {
         const MemoryImportResult result = _memory.importMemory(*_candidate, mode);
-        _refreshCount();
+        refreshCount();
         emit importFinished(
             QStringLiteral("%1 bloc(s) de mémoire ont été importés.\n\nFerme complètement puis "
                            "rouvre Mirelo pour que l’historique, les favoris et le Radar "
@@ -221,7 +221,7 @@ void MemoryTransferSettingsState::_finish() {
     _setStep(Step::idle);
 }
 
-void MemoryTransferSettingsState::_refreshCount() {
+void MemoryTransferSettingsState::refreshCount() {
     const int count = _memory.memoryEntryCount();
     if (_count != count) {
         _count = count;

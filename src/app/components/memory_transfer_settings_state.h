@@ -59,6 +59,8 @@ public:
     Q_INVOKABLE void answerReplace(bool confirmed);
     // A file dialog closed without a file.
     Q_INVOKABLE void cancel();
+    // Counts the memory entries again: the library and the settings add entries as they go.
+    Q_INVOKABLE void refreshCount();
 
     // "Windows", "Android", "Linux", "macOS", or the name exactly as the file gave it.
     static QString _platformLabel(const QString& platform);
@@ -97,7 +99,6 @@ private:
 
     void _setStep(Step step);
     void _finish();
-    void _refreshCount();
     QCoro::Task<> _export(QString path);
     QCoro::Task<> _read(QString path);
     void _import(MemoryImportMode mode);
