@@ -1,4 +1,5 @@
 #include "app_services.h"
+#include "components/snack_message_service.h"
 #include "core/json.h"
 #include "core/preference_store.h"
 #include "mirelo_app.h"
@@ -30,6 +31,7 @@ protected:
     SettingsScreen() {
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
         qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+        qputenv("HOME", home.path().toUtf8());
     }
 
     QString defaultCacheFolder() const { return home.path() + "/cache/Mirelo/media_cache"; }
@@ -219,9 +221,9 @@ TEST_F(SettingsScreen, AWindowNarrowerThan560PutsEachControlUnderItsTexts) {
     takeScreenshot(*window, "settings_narrow_memory");
 }
 
-// From the button to the result: the file dialog, the mode dialog with the file's summary, the
-// confirmation before replacing, and the result.
-TEST_F(SettingsScreen, ImportingAMemoryAsksTheModeAndConfirmsBeforeReplacing) {
+// From the buttons to the result: the file dialogs, the mode dialog with the file's summary, the
+// confirmation before replacing, the result, and the error of a file that is no backup.
+TEST_F(SettingsScreen, ExportsThenImportsAMemoryAskingTheModeAndConfirmingBeforeReplacing) {
     const OrderedJson backup = {
         {"format", "mirelo-memory"},
         {"schemaVersion", 1},
@@ -248,6 +250,22 @@ TEST_F(SettingsScreen, ImportingAMemoryAsksTheModeAndConfirmsBeforeReplacing) {
     scrollTo(*window, panel);
     QQuickItem* count = visibleItem(*window, "memoryCount");
     EXPECT_EQ(count->property("text").toString(), "2 bloc(s) de mémoire transférable(s)");
+
+    // Exporting: the save dialog offers the file in the home folder (no documents folder here).
+    QObject* saveDialog = panel->findChild<QObject*>("exportFileDialog");
+    ASSERT_NE(saveDialog, nullptr);
+    click(*window, visibleItem(*window, "exportMemoryButton"));
+    ASSERT_TRUE(eventually([&] { return saveDialog->property("visible").toBool(); }));
+    const QUrl offered = saveDialog->property("selectedFile").toUrl();
+    EXPECT_EQ(QFileInfo(offered.toLocalFile()).absolutePath(), home.path());
+    EXPECT_TRUE(offered.fileName().startsWith("Mirelo_Memory_"))
+        << offered.toString().toStdString();
+    QMetaObject::invokeMethod(saveDialog, "accept");
+    EXPECT_TRUE(eventually([&] { return QFileInfo::exists(offered.toLocalFile()); }));
+    SnackMessageService& snacks = *AppServices::instance().snacks();
+    EXPECT_TRUE(eventually([&] { return snacks.text() == "Mémoire exportée : 2 bloc(s)."; }));
+    EXPECT_TRUE(
+        eventually([&] { return visibleItem(*window, "importMemoryButton")->isEnabled(); }));
 
     // The open dialog, Qt Quick's own here, with the file chosen in it.
     QObject* fileDialog = panel->findChild<QObject*>("importFileDialog");
@@ -293,6 +311,26 @@ TEST_F(SettingsScreen, ImportingAMemoryAsksTheModeAndConfirmsBeforeReplacing) {
     takeScreenshot(*window, "settings_memory_result");
     click(*window, partOf(result, "closeButton"));
     EXPECT_TRUE(eventually([&] { return !result->property("visible").toBool(); }));
+    EXPECT_TRUE(visibleItem(*window, "importMemoryButton")->isEnabled());
+
+    const QString other = home.filePath("autre.json");
+    {
+        QFile out(other);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(R"({"format": "autre"})");
+    }
+    fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(other));
+    click(*window, visibleItem(*window, "importMemoryButton"));
+    ASSERT_TRUE(eventually([&] { return fileDialog->property("visible").toBool(); }));
+    QMetaObject::invokeMethod(fileDialog, "accept");
+    QObject* error = openedDialog(panel, "memoryErrorDialog");
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->property("title").toString(), "Import impossible");
+    EXPECT_EQ(textOf(error, "dialogText"), "Ce fichier n’est pas une sauvegarde Mirelo.");
+    ASSERT_TRUE(framesSettle(*window));
+    takeScreenshot(*window, "settings_memory_error");
+    click(*window, partOf(error, "closeButton"));
+    EXPECT_TRUE(eventually([&] { return !error->property("visible").toBool(); }));
     EXPECT_TRUE(visibleItem(*window, "importMemoryButton")->isEnabled());
 }
 

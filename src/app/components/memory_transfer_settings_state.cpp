@@ -65,7 +65,8 @@ QString MemoryTransferSettingsState::candidateCount() const {
 }
 
 QUrl MemoryTransferSettingsState::startFolder() {
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QUrl::fromLocalFile(QFileInfo(documents).isDir() ? documents : QDir::homePath());
 }
 
 void MemoryTransferSettingsState::requestExport() {

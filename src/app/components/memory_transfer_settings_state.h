@@ -28,7 +28,7 @@ class MemoryTransferSettingsState : public QObject {
     Q_PROPERTY(QString candidateSource READ candidateSource NOTIFY candidateChanged)
     Q_PROPERTY(QString candidateExportDate READ candidateExportDate NOTIFY candidateChanged)
     Q_PROPERTY(QString candidateCount READ candidateCount NOTIFY candidateChanged)
-    // Where the file dialogs open: the person's documents folder.
+    // Where the file dialogs open: the person's documents folder, or home without one.
     Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
 
 public:
