@@ -29,6 +29,7 @@ protected:
     WindowsMediaCacheSettingsState& panel() {
         if (!_panel) {
             _panel = std::make_unique<WindowsMediaCacheSettingsState>(cache, snacks);
+            _panel->reload();
         }
         return *_panel;
     }

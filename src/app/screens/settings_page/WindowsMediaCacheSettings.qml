@@ -10,6 +10,8 @@ SettingsSection {
     readonly property WindowsMediaCacheSettingsState cache: cacheState
     // Read by the confirmation when it answers yes.
     property var pendingDeletion: null
+    // The page is built before it is first shown: the folders are measured once it is.
+    property bool measured: false
 
     objectName: "mediaCacheSettings"
     title: "Cache média"
@@ -18,6 +20,16 @@ SettingsSection {
     WindowsMediaCacheSettingsState {
         id: cacheState
     }
+
+    function measureOnceShown() {
+        if (visible && !measured) {
+            measured = true;
+            cacheState.reload();
+        }
+    }
+
+    onVisibleChanged: measureOnceShown()
+    Component.onCompleted: measureOnceShown()
 
     Text {
         Layout.fillWidth: true

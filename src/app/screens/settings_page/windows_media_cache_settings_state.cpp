@@ -37,7 +37,6 @@ WindowsMediaCacheSettingsState::WindowsMediaCacheSettingsState(MediaCacheSetting
             &WindowsMediaCacheSettingsState::reload);
     connect(&_cache, &MediaCacheSettingsService::maxCacheGbChanged, this,
             &WindowsMediaCacheSettingsState::reload);
-    reload();
 }
 
 QString WindowsMediaCacheSettingsState::pathText() const {

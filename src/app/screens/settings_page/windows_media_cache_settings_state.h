@@ -12,9 +12,9 @@ class MediaCacheSettingsService;
 class SnackMessageService;
 
 // The media cache section of the settings page: where the cache lives, how large it may grow,
-// how large it is, and the old cache a move left in the default folder. Every action reloads
-// what the section shows; so does a change of the cache settings made elsewhere. Folders are
-// measured off the UI thread.
+// how large it is, and the old cache a move left in the default folder. The view reloads it when
+// first shown; every action reloads it, and so does a change of the cache settings made
+// elsewhere. Folders are measured off the UI thread.
 class WindowsMediaCacheSettingsState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -37,7 +37,7 @@ class WindowsMediaCacheSettingsState : public QObject {
     Q_PROPERTY(QString pathExample READ pathExample CONSTANT)
 
 public:
-    // The process's media cache settings and snack messages. Starts the first reload.
+    // The process's media cache settings and snack messages. Busy until the first reload ends.
     explicit WindowsMediaCacheSettingsState(QObject* parent = nullptr);
     WindowsMediaCacheSettingsState(MediaCacheSettingsService& cache, SnackMessageService& snacks,
                                    QObject* parent = nullptr);
