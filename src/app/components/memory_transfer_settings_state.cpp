@@ -92,7 +92,7 @@ void MemoryTransferSettingsState::chooseExportFile(const QUrl& file) {
         path += QStringLiteral(".json");
     }
     _setStep(Step::exporting);
-    detached(_export(path), this, exportFailureTitle);
+    detached(_export(path), this, QStringLiteral("Export de la mémoire"));
 }
 
 QCoro::Task<> MemoryTransferSettingsState::_export(QString path) {
@@ -134,7 +134,7 @@ void MemoryTransferSettingsState::inspectImportFile(const QUrl& file) {
         return;
     }
     _setStep(Step::reading);
-    detached(_read(path), this, importFailureTitle);
+    detached(_read(path), this, QStringLiteral("Lecture de la sauvegarde"));
 }
 
 QCoro::Task<> MemoryTransferSettingsState::_read(QString path) {
