@@ -10,6 +10,8 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtquick-shapes
+  # the file dialogs (the desktop's own where it offers one, Qt Quick's otherwise)
+  qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   # libraries
   qcoro-qt6-dev libmpv-dev qtkeychain-qt6-dev nlohmann-json3-dev libsimdjson-dev libsqlite3-dev
   # QtKeychain loads libsecret when it runs; mirelo-cli opens the browser with xdg-open

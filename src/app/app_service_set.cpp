@@ -10,6 +10,7 @@
 #include "services/store/app_settings_service.h"
 #include "services/store/hidden_channels_service.h"
 #include "services/store/library_service.h"
+#include "services/store/memory_backup_service.h"
 #include "services/youtube/sponsor_block_service.h"
 
 #include <QDesktopServices>
@@ -37,6 +38,7 @@ AppServiceSet AppServiceSet::standard() {
     set.interests = &InterestProfileService::instance();
     set.preferredLanguage = &PreferredLanguageService::instance();
     set.mediaCache = &MediaCacheSettingsService::instance();
+    set.memoryBackup = &MemoryBackupService::instance();
     set.snacks = &SnackMessageService::instance();
     set.hd = &WindowsHdService::instance();
     set.sponsorBlock = &SponsorBlockService::instance();

@@ -13,6 +13,7 @@ class HiddenChannelsService;
 class InterestProfileService;
 class LibraryService;
 class MediaCacheSettingsService;
+class MemoryBackupService;
 class PreferredLanguageService;
 class SnackMessageService;
 class SponsorBlockService;
@@ -28,6 +29,7 @@ struct AppServiceSet {
     InterestProfileService* interests = nullptr;
     PreferredLanguageService* preferredLanguage = nullptr;
     MediaCacheSettingsService* mediaCache = nullptr;
+    MemoryBackupService* memoryBackup = nullptr;
     SnackMessageService* snacks = nullptr;
     WindowsHdService* hd = nullptr;
     SponsorBlockService* sponsorBlock = nullptr;

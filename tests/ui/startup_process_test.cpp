@@ -187,3 +187,45 @@ TEST(StartupProcess, ReadsTheLibraryFromAReadOnlyDataFolderAndSaysSo) {
         << mirelo.output().toStdString();
     EXPECT_TRUE(QDir(dataFolder(home)).entryList({"*damaged*"}).isEmpty());
 }
+
+// The running window keeps the memory in its services and would write over an import made
+// beside it: mirelo-cli refuses to import into its database until it has closed.
+TEST(StartupProcess, MemoryImportFromTheCommandLineWaitsForTheWindowToClose) {
+    QTemporaryDir home;
+    QDir().mkpath(dataFolder(home));
+    const QString database = dataFolder(home) + "/preferences.sqlite";
+    {
+        PreferenceStore seed(database);
+        seed.setText("mirelo.history.v1", "[]");
+    }
+    const QString backup = home.filePath("memoire.json");
+    {
+        QFile file(backup);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"format": "mirelo-memory", "schemaVersion": 1, "preferences": {
+            "mirelo.favorites.v1": {"type": "string", "value": "[]"}}})");
+    }
+    const auto importMemory = [&] {
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", home.path());
+        cli.setProcessEnvironment(environment);
+        cli.start(MIRELO_CLI, {"memory", "import", backup, "--merge"});
+        EXPECT_TRUE(cli.waitForFinished(30000));
+        return std::pair{cli.exitCode(), QString::fromUtf8(cli.readAllStandardError())};
+    };
+    {
+        MireloProcess mirelo(home.path());
+        ASSERT_TRUE(mirelo.waitForFirstFrame()) << mirelo.output().toStdString();
+        const auto [exitCode, errors] = importMemory();
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_TRUE(
+            errors.contains("Mirelo est ouvert : ferme sa fenêtre avant d’importer une mémoire."))
+            << errors.toStdString();
+    }
+    EXPECT_EQ(PreferenceStore(database).getText("mirelo.favorites.v1"), std::nullopt);
+
+    const auto [exitCode, errors] = importMemory();
+    EXPECT_EQ(exitCode, 0) << errors.toStdString();
+    EXPECT_EQ(PreferenceStore(database).getText("mirelo.favorites.v1"), "[]");
+}

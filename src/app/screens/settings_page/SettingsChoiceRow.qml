@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Mirelo
 
 // One setting: its title in bold over a dimmed description, and a drop-down showing the current
-// value beside them from 560 px wide, under them below that. A choice calls `chosen` with its
+// value beside them in a window from 560 px wide, under them in a narrower one. A choice calls `chosen` with its
 // value; the section redraws when the setting publishes it, whoever changed it.
 Item {
     id: row
@@ -18,7 +18,7 @@ Item {
 
     signal chosen(var value)
 
-    readonly property bool wide: width >= 560
+    readonly property bool wide: Window.width >= 560
 
     implicitHeight: wide ? Math.max(texts.implicitHeight, box.height)
                          : texts.implicitHeight + 8 + box.height
@@ -51,7 +51,7 @@ Item {
         id: box
 
         objectName: "settingChoice"
-        width: 220
+        width: Math.min(220, row.width)
         x: row.wide ? row.width - width : 0
         y: row.wide ? (row.height - height) / 2 : texts.implicitHeight + 8
         model: row.choices

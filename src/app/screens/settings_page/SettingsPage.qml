@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Mirelo
 
 // The "Réglages" tab: one scrolling page of framed sections. It keeps no state of its own: each
-// row shows its setting as the settings service publishes it and hands a choice to its setter.
+// row shows its setting as the settings service publishes it and hands a choice to its setter;
+// the media cache section and the memory panel have their own state objects.
 Flickable {
     id: page
 
@@ -119,7 +120,16 @@ Flickable {
             }
         }
 
+        WindowsMediaCacheSettings {
+            Layout.fillWidth: true
+        }
+
+        MemoryTransferSettings {
+            Layout.fillWidth: true
+        }
+
         SettingsSection {
+            objectName: "navigationSection"
             Layout.fillWidth: true
             title: "Navigation"
             icon: Icons.dashboard

@@ -186,33 +186,44 @@ int MemoryBackupService::memoryEntryCount() const {
     return count;
 }
 
-QByteArray MemoryBackupService::exportBytes() {
-    OrderedJson preferences = OrderedJson::object();
-    for (const auto& [key, value] : _store.entries()) {
-        if (_isMemoryKey(key)) {
-            preferences[stdString(key)] = encodePreference(value);
+MemoryExportSnapshot MemoryBackupService::exportSnapshot() {
+    MemoryExportSnapshot snapshot;
+    for (const auto& entry : _store.entries()) {
+        if (_isMemoryKey(entry.first)) {
+            snapshot.preferences.append(entry);
         }
     }
-    const QString deviceId = _getOrCreateDeviceId();
+    snapshot.deviceId = _getOrCreateDeviceId();
+    snapshot.exportedAtUtc = _clock();
+    snapshot.platform = _platform;
+    return snapshot;
+}
+
+QByteArray MemoryBackupService::encodeExport(const MemoryExportSnapshot& snapshot) {
+    OrderedJson preferences = OrderedJson::object();
+    for (const auto& [key, value] : snapshot.preferences) {
+        preferences[stdString(key)] = encodePreference(value);
+    }
     OrderedJson file;
     file["format"] = format;
     file["schemaVersion"] = schemaVersion;
-    file["exportedAtUtc"] = stdString(_isoUtc(_clock()));
-    file["sourcePlatform"] = stdString(_platform);
-    file["sourceDeviceId"] = stdString(deviceId);
+    file["exportedAtUtc"] = stdString(_isoUtc(snapshot.exportedAtUtc));
+    file["sourcePlatform"] = stdString(snapshot.platform);
+    file["sourceDeviceId"] = stdString(snapshot.deviceId);
     file["entryCount"] = preferences.size();
     file["preferences"] = std::move(preferences);
     return QByteArray::fromStdString(file.dump(2));
 }
 
-MemoryExportResult MemoryBackupService::exportToFile(const QString& path) {
-    const QByteArray bytes = exportBytes();
+MemoryExportResult MemoryBackupService::writeExport(const MemoryExportSnapshot& snapshot,
+                                                    const QString& path) {
+    const QByteArray bytes = encodeExport(snapshot);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         throw formatError(
             QStringLiteral("Impossible d’écrire le fichier : %1").arg(file.errorString()));
     }
-    return {memoryEntryCount()};
+    return {static_cast<int>(snapshot.preferences.size())};
 }
 
 QString MemoryBackupService::offeredFileName() const {

@@ -32,6 +32,16 @@ struct MemoryImportResult {
     int entryCount = 0;
 };
 
+// What one export writes, taken from the store: encoding and writing it may then run on
+// another thread.
+struct MemoryExportSnapshot {
+    // In the store's order.
+    QList<QPair<QString, PreferenceValue>> preferences;
+    QString deviceId;
+    QDateTime exportedAtUtc;
+    QString platform;
+};
+
 // Moves what Mirelo learned about its user (history, favourites, positions, counts, hidden
 // channels, interests, recommendations' memory and two behavioural settings) between
 // installations as a versioned JSON file. Settings of one machine and anything about the Google
@@ -55,11 +65,19 @@ public:
 
     int memoryEntryCount() const;
 
-    // The file's bytes, the device identifier created on the first export.
-    QByteArray exportBytes();
+    // The memory entries now, the device identifier created on the first export.
+    MemoryExportSnapshot exportSnapshot();
+    static QByteArray encodeExport(const MemoryExportSnapshot& snapshot);
     // Writes the backup to `path` through a temporary file renamed into place, so a failed
-    // export never leaves a truncated file under that name. Throws a Failure.
-    MemoryExportResult exportToFile(const QString& path);
+    // export never leaves a truncated file under that name. Throws a Failure. Touches no
+    // service: runs on any thread.
+    static MemoryExportResult writeExport(const MemoryExportSnapshot& snapshot,
+                                          const QString& path);
+
+    QByteArray exportBytes() { return encodeExport(exportSnapshot()); }
+    MemoryExportResult exportToFile(const QString& path) {
+        return writeExport(exportSnapshot(), path);
+    }
     // "Mirelo_Memory_2025-03-01_18-04": the name the save dialog offers, without extension.
     QString offeredFileName() const;
 
