@@ -3,8 +3,11 @@
 #include "support/eventually.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QString>
 
 namespace mirelo::test {
@@ -23,13 +26,35 @@ inline bool framesSettle(QQuickWindow& window,
     });
 }
 
-// Saves what `window` shows now under the test output folder and returns the picture.
-inline QImage takeScreenshot(QQuickWindow& window, const QString& name) {
-    const QImage image = window.grabWindow();
+// Saves `image` under the test output folder as `name`.png.
+inline void saveScreenshot(const QImage& image, const QString& name) {
     const QString folder = qEnvironmentVariable("MIRELO_TEST_OUTPUT", QDir::tempPath()) +
                            QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Saves what `window` shows now under the test output folder and returns the picture.
+inline QImage takeScreenshot(QQuickWindow& window, const QString& name) {
+    const QImage image = window.grabWindow();
+    saveScreenshot(image, name);
+    return image;
+}
+
+// What the display shows now in `area`, windows of other processes included.
+inline QImage grabScreen(const QRect& area) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage();
+}
+
+// Saves what the display shows now in `area` (windows of other processes included) and returns
+// the picture.
+inline QImage takeScreenScreenshot(const QRect& area, const QString& name) {
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                             .toImage();
+    saveScreenshot(image, name);
     return image;
 }
 

@@ -1,0 +1,220 @@
+// The real `mirelo` window pointed at the fakes with --endpoints, driven as a person would: the
+// pointer and the keyboard of the test's X display (xdotool).
+#include "core/json.h"
+#include "fakes/fake_web_server.h"
+#include "fakes/static_media_server.h"
+#include "player/test_media.h"
+#include "screens/search_answers.h"
+#include "support/eventually.h"
+#include "support/mirelo_process.h"
+#include "support/screenshots.h"
+#include "youtube/youtube_fixtures.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace mirelo;
+using namespace mirelo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString searchPath = QStringLiteral("/youtubei/v1/search");
+const QString reelPath = QStringLiteral("/youtubei/v1/reel/reel_item_watch");
+
+QString writeFile(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return path;
+}
+
+QByteArray endpointsFile(const QString& base) {
+    return QByteArray::fromStdString(Json({{"youtubeWeb", stdString(base)},
+                                           {"youtubeApi", stdString(base)},
+                                           {"youtubeThumbnails", stdString(base)},
+                                           {"sponsorBlock", stdString(base)}})
+                                         .dump());
+}
+
+// Runs xdotool on the test's display; false when it fails.
+bool xdotool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start("xdotool", arguments);
+    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
+}
+
+// The X window of the process `pid` titled Mirelo.
+QString windowOf(qint64 pid) {
+    QProcess tool;
+    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid),
+                           "--name", "^Mirelo$"});
+    tool.waitForFinished(10000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).split('\n').value(0).trimmed();
+}
+
+// The share of `image`'s pixels (one in sixteen looked at) for which `test` holds.
+double shareOf(const QImage& image, const std::function<bool(const QColor&)>& test) {
+    qsizetype matching = 0;
+    qsizetype sampled = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            matching += test(image.pixelColor(x, y));
+            ++sampled;
+        }
+    }
+    return sampled == 0 ? 0.0 : double(matching) / double(sampled);
+}
+
+// The thumbnails are green, a colour the application's own never is.
+bool isThumbnailGreen(const QColor& pixel) {
+    return pixel.red() < 60 && pixel.green() > 150 && pixel.blue() < 60;
+}
+
+QByteArray greenThumbnail() {
+    QImage image(480, 360, QImage::Format_RGB32);
+    image.fill(QColor(0, 200, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+// Whether `image` shows the bars of the test media: some pure yellow and some pure blue, which
+// the application's own colours never are.
+bool showsTestPattern(const QImage& image) {
+    return shareOf(image,
+                   [](const QColor& pixel) {
+                       return pixel.red() > 200 && pixel.green() > 200 && pixel.blue() < 60;
+                   }) > 0.01 &&
+           shareOf(image, [](const QColor& pixel) {
+               return pixel.red() < 60 && pixel.green() < 60 && pixel.blue() > 200;
+           }) > 0.01;
+}
+
+// Clicks at (x, y) of `window`, in its own coordinates.
+bool clickAt(const QString& window, int x, int y) {
+    return xdotool(
+        {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+}
+
+} // namespace
+
+TEST(EndpointsProcess, AWrongEndpointsFileStopsStartUpWithItsMessageAndExitCode2) {
+    QTemporaryDir home;
+    const QString damaged = writeFile(home.filePath("hosts.json"), R"({"youtubeWeb": "http://127)");
+    const struct {
+        QStringList arguments;
+        QByteArray message;
+    } cases[] = {
+        {{"--endpoints", damaged},
+         "Fichier d’adresses invalide : " + damaged.toUtf8() + " n’est pas du JSON.\n"},
+        {{"--endpoints"}, "Fichier d’adresses manquant après --endpoints.\n"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        MireloProcess mirelo(home.path(), arguments);
+        const std::optional<int> exitCode = mirelo.waitForExit();
+        ASSERT_TRUE(exitCode) << "still running: " << mirelo.output().toStdString();
+        EXPECT_EQ(*exitCode, 2);
+        EXPECT_TRUE(mirelo.output().endsWith(message)) << mirelo.output().toStdString();
+        EXPECT_FALSE(mirelo.output().contains("[STARTUP] first frame"));
+    }
+}
+
+TEST(EndpointsProcess, OtherHostsAreToldInAWarningAndUnknownArgumentsAreIgnored) {
+    QTemporaryDir home;
+    const QString hosts =
+        writeFile(home.filePath("hosts.json"),
+                  R"({"youtubeWeb":"http://127.0.0.1:9/web","sponsorBlock":"http://127.0.0.1:9"})");
+    MireloProcess mirelo(home.path(), {"--premier", "--endpoints", hosts, "dernier"});
+    ASSERT_TRUE(mirelo.waitForFirstFrame()) << mirelo.output().toStdString();
+    EXPECT_TRUE(mirelo.output().contains("WARN  [STARTUP] hosts from --endpoints: youtubeWeb "
+                                         "http://127.0.0.1:9/web, sponsorBlock http://127.0.0.1:9"))
+        << mirelo.output().toStdString();
+    EXPECT_TRUE(mirelo.output().contains("INFO  [STARTUP] arguments ignored: --premier dernier"));
+}
+
+// From the search tab to a video playing, in the application's own window, with every host on
+// 127.0.0.1.
+TEST(EndpointsProcess, TheWindowSearchesTheGivenYoutubeAndPlaysTheChosenVideo) {
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) {
+        GTEST_SKIP() << "xdotool is not installed (scripts/deps.sh)";
+    }
+    QTemporaryDir home;
+    FakeWebServer web;
+    StaticMediaServer media;
+    media.serve("/muxed.mp4", TestMedia::files().videoWithAudio);
+    web.on(searchPath, FakeAnswer::json(searchAnswer(
+                           {{"res00000000", "Tarte aux pommes de grand-mère", 1250, "Pas à pas."},
+                            {"res00000001", "Tarte tatin", 25000, "La vraie."}})));
+    const Json reel = {{"playerResponse",
+                        {{"playabilityStatus", {{"status", "OK"}}},
+                         {"streamingData",
+                          {{"formats",
+                            {{{"itag", 18},
+                              {"url", stdString(media.address("/muxed.mp4"))},
+                              {"mimeType", "video/mp4; codecs=\"avc1.42001E, mp4a.40.2\""},
+                              {"width", 640},
+                              {"height", 360}}}}}}}}};
+    for (const QString id : {"res00000000", "res00000001"}) {
+        web.on("/vi/" + id + "/hqdefault.jpg", [](const FakeRequest&) {
+            FakeAnswer answer;
+            answer.contentType = "image/jpeg";
+            answer.body = greenThumbnail();
+            return answer;
+        });
+    }
+    web.on(reelPath, FakeAnswer::json(QByteArray::fromStdString(reel.dump())));
+    const QString hosts =
+        writeFile(home.filePath("hosts.json"), endpointsFile(web.baseUrl().toString()));
+
+    // No yt-dlp anywhere: the video stays on its 360p stream.
+    QDir().mkpath(home.filePath("bin"));
+    MireloProcessSetting setting;
+    setting.workingFolder = home.path();
+    setting.environment.insert("PATH", home.filePath("bin"));
+    MireloProcess mirelo(home.path(), {"--endpoints", hosts}, setting);
+    ASSERT_TRUE(mirelo.waitForFirstFrame()) << mirelo.output().toStdString();
+    const QString window = windowOf(mirelo.processId());
+    ASSERT_FALSE(window.isEmpty()) << "no visible window titled Mirelo";
+    const QRect onScreen(10, 10, 1280, 720);
+
+    // The wide layout at 1280 x 720: the rail's second destination, then the search field.
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window}));
+    ASSERT_TRUE(clickAt(window, 44, 178));
+    ASSERT_TRUE(clickAt(window, 650, 42));
+    ASSERT_TRUE(xdotool({"type", "--delay", "30", "tarte"}));
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    ASSERT_TRUE(eventually([&] { return web.requestCount(searchPath) == 1; }))
+        << mirelo.output().toStdString();
+    for (const FakeRequest& request : web.requests()) {
+        if (request.path == searchPath) {
+            EXPECT_EQ(bodyOf(request)["query"], "tarte");
+        }
+    }
+    ASSERT_TRUE(eventually([&] { return shareOf(grabScreen(onScreen), isThumbnailGreen) > 0.05; }))
+        << "the result cards are drawn with their thumbnails";
+    takeScreenScreenshot(onScreen, "process_search_results");
+
+    ASSERT_TRUE(clickAt(window, 650, 160));
+    ASSERT_TRUE(eventually([&] { return web.requestCount(reelPath) > 0; }))
+        << mirelo.output().toStdString();
+    for (const FakeRequest& request : web.requests()) {
+        if (request.path == reelPath) {
+            EXPECT_EQ(bodyOf(request)["playerRequest"]["videoId"], "res00000000");
+        }
+    }
+    ASSERT_TRUE(eventually([&] { return !media.requests().isEmpty(); }))
+        << "libmpv in the window opens the stream the fake YouTube gave";
+    ASSERT_TRUE(mirelo.waitForOutput("360p Player prêt")) << mirelo.output().toStdString();
+    EXPECT_TRUE(eventually([&] { return showsTestPattern(grabScreen(onScreen)); }))
+        << "the player page shows the video";
+    takeScreenScreenshot(onScreen, "process_player_playing");
+}
