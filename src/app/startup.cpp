@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -38,6 +39,16 @@ void trimHeapOnceSettled(QObject* window) {
 #else
     Q_UNUSED(window);
 #endif
+}
+
+// The application icon in every size the windows may want.
+QIcon applicationIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 256}) {
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/mirelo.png").arg(size),
+                     QSize(size, size));
+    }
+    return icon;
 }
 
 constexpr int exitWindowNotMade = 1;
@@ -123,6 +134,7 @@ int mirelo_main(int argc, char* argv[], const MireloWindowHooks* hooks) {
         std::cerr << failure.what() << '\n';
         return mirelo::exitWrongCommandLine;
     }
+    QGuiApplication::setWindowIcon(mirelo::applicationIcon());
     mirelo::SingleInstance instance;
     if (const auto claim = instance.claim(arguments); claim != mirelo::SingleInstance::Claim::run) {
         return claim == mirelo::SingleInstance::Claim::handedOver ? 0 : 1;

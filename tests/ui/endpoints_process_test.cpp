@@ -8,12 +8,11 @@
 #include "support/eventually.h"
 #include "support/mirelo_process.h"
 #include "support/screenshots.h"
+#include "support/x_display.h"
 #include "youtube/youtube_fixtures.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -40,23 +39,6 @@ QByteArray endpointsFile(const QString& base) {
                                            {"youtubeThumbnails", stdString(base)},
                                            {"sponsorBlock", stdString(base)}})
                                          .dump());
-}
-
-// Runs xdotool on the test's display; false when it fails.
-bool xdotool(const QStringList& arguments) {
-    QProcess tool;
-    tool.start("xdotool", arguments);
-    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit &&
-           tool.exitCode() == 0;
-}
-
-// The X window of the process `pid` titled Mirelo.
-QString windowOf(qint64 pid) {
-    QProcess tool;
-    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid),
-                           "--name", "^Mirelo$"});
-    tool.waitForFinished(10000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).split('\n').value(0).trimmed();
 }
 
 // The share of `image`'s pixels (one in sixteen looked at) for which `test` holds.
@@ -99,12 +81,6 @@ bool showsTestPattern(const QImage& image) {
            }) > 0.01;
 }
 
-// Clicks at (x, y) of `window`, in its own coordinates.
-bool clickAt(const QString& window, int x, int y) {
-    return xdotool(
-        {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
-}
-
 } // namespace
 
 TEST(EndpointsProcess, AWrongEndpointsFileStopsStartUpWithItsMessageAndExitCode2) {
@@ -144,7 +120,7 @@ TEST(EndpointsProcess, OtherHostsAreToldInAWarningAndUnknownArgumentsAreIgnored)
 // From the search tab to a video playing, in the application's own window, with every host on
 // 127.0.0.1.
 TEST(EndpointsProcess, TheWindowSearchesTheGivenYoutubeAndPlaysTheChosenVideo) {
-    if (QStandardPaths::findExecutable("xdotool").isEmpty()) {
+    if (!hasXdotool()) {
         GTEST_SKIP() << "xdotool is not installed (scripts/deps.sh)";
     }
     QTemporaryDir home;
@@ -182,7 +158,7 @@ TEST(EndpointsProcess, TheWindowSearchesTheGivenYoutubeAndPlaysTheChosenVideo) {
     setting.environment.insert("PATH", home.filePath("bin"));
     MireloProcess mirelo(home.path(), {"--endpoints", hosts}, setting);
     ASSERT_TRUE(mirelo.waitForFirstFrame()) << mirelo.output().toStdString();
-    const QString window = windowOf(mirelo.processId());
+    const QString window = mireloWindowOf(mirelo.processId());
     ASSERT_FALSE(window.isEmpty()) << "no visible window titled Mirelo";
     const QRect onScreen(10, 10, 1280, 720);
 

@@ -2,6 +2,7 @@
 #include "core/running_instance.h"
 #include "support/eventually.h"
 #include "support/mirelo_process.h"
+#include "support/x_display.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +44,32 @@ TEST(StartupProcess, ReachesItsFirstFrameAndLogsToItsDataFolder) {
         PreferenceStore(dataFolder(home) + "/preferences.sqlite").getText("mirelo.watch_counts.v1"),
         R"({"v1":1})")
         << "start-up loaded the history and counted its video once";
+}
+
+// What the desktop sees of the window: its place and size in logical units (no window manager
+// moves it on the test's display), the application id it is known by and its icon.
+TEST(StartupProcess, TheWindowOpensAt10And10In1280By720AsTheApplicationMirelo) {
+    if (!mirelo::test::hasXdotool()) {
+        GTEST_SKIP() << "xdotool is not installed (scripts/deps.sh)";
+    }
+    QTemporaryDir home;
+    MireloProcess mirelo(home.path());
+    ASSERT_TRUE(mirelo.waitForFirstFrame()) << mirelo.output().toStdString();
+    const QString window = mirelo::test::mireloWindowOf(mirelo.processId());
+    ASSERT_FALSE(window.isEmpty());
+
+    const std::optional<QString> geometry =
+        mirelo::test::toolOutput("xdotool", {"getwindowgeometry", "--shell", window});
+    ASSERT_TRUE(geometry);
+    EXPECT_TRUE(geometry->contains("X=10\nY=10\nWIDTH=1280\nHEIGHT=720\n"))
+        << geometry->toStdString();
+
+    const std::optional<QString> properties =
+        mirelo::test::toolOutput("xprop", {"-id", window, "WM_CLASS", "_NET_WM_ICON"});
+    ASSERT_TRUE(properties) << "xprop (x11-utils) is needed";
+    EXPECT_TRUE(properties->startsWith("WM_CLASS(STRING) = \"mirelo\", \"Mirelo\"\n"))
+        << properties->toStdString();
+    EXPECT_TRUE(properties->contains("Icon (16 x 16)")) << "the window carries the icon";
 }
 
 TEST(StartupProcess, StartsWithDefaultsWhenTheDatabaseIsDamaged) {
