@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QString>
+#include <functional>
 
 namespace mirelo::test {
 
@@ -46,6 +47,19 @@ inline QImage grabScreen(const QRect& area) {
     return QGuiApplication::primaryScreen()
         ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
         .toImage();
+}
+
+// The share of `image`'s pixels (one in sixteen looked at) for which `test` holds.
+inline double shareOfPixels(const QImage& image, const std::function<bool(const QColor&)>& test) {
+    qsizetype matching = 0;
+    qsizetype sampled = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            matching += test(image.pixelColor(x, y));
+            ++sampled;
+        }
+    }
+    return sampled == 0 ? 0.0 : double(matching) / double(sampled);
 }
 
 // Saves what the display shows now in `area` (windows of other processes included) and returns

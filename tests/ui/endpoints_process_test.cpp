@@ -14,7 +14,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <functional>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
@@ -41,19 +40,6 @@ QByteArray endpointsFile(const QString& base) {
                                          .dump());
 }
 
-// The share of `image`'s pixels (one in sixteen looked at) for which `test` holds.
-double shareOf(const QImage& image, const std::function<bool(const QColor&)>& test) {
-    qsizetype matching = 0;
-    qsizetype sampled = 0;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            matching += test(image.pixelColor(x, y));
-            ++sampled;
-        }
-    }
-    return sampled == 0 ? 0.0 : double(matching) / double(sampled);
-}
-
 // The thumbnails are green, a colour the application's own never is.
 bool isThumbnailGreen(const QColor& pixel) {
     return pixel.red() < 60 && pixel.green() > 150 && pixel.blue() < 60;
@@ -72,11 +58,11 @@ QByteArray greenThumbnail() {
 // Whether `image` shows the bars of the test media: some pure yellow and some pure blue, which
 // the application's own colours never are.
 bool showsTestPattern(const QImage& image) {
-    return shareOf(image,
-                   [](const QColor& pixel) {
-                       return pixel.red() > 200 && pixel.green() > 200 && pixel.blue() < 60;
-                   }) > 0.01 &&
-           shareOf(image, [](const QColor& pixel) {
+    return shareOfPixels(image,
+                         [](const QColor& pixel) {
+                             return pixel.red() > 200 && pixel.green() > 200 && pixel.blue() < 60;
+                         }) > 0.01 &&
+           shareOfPixels(image, [](const QColor& pixel) {
                return pixel.red() < 60 && pixel.green() < 60 && pixel.blue() > 200;
            }) > 0.01;
 }
@@ -175,8 +161,9 @@ TEST(EndpointsProcess, TheWindowSearchesTheGivenYoutubeAndPlaysTheChosenVideo) {
             EXPECT_EQ(bodyOf(request)["query"], "tarte");
         }
     }
-    ASSERT_TRUE(eventually([&] { return shareOf(grabScreen(onScreen), isThumbnailGreen) > 0.05; }))
-        << "the result cards are drawn with their thumbnails";
+    ASSERT_TRUE(eventually([&] {
+        return shareOfPixels(grabScreen(onScreen), isThumbnailGreen) > 0.05;
+    })) << "the result cards are drawn with their thumbnails";
     takeScreenScreenshot(onScreen, "process_search_results");
 
     ASSERT_TRUE(clickAt(window, 650, 160));
