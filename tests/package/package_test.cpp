@@ -64,8 +64,11 @@ QStringList expectedFiles() {
 // The program under `prefix` reaches its first frame with its own libraries, not the build's;
 // a screenshot of its window is kept as `name`.
 void startsToItsFirstFrame(const QString& prefix, const QString& name) {
+    const PrivateDisplay display;
+    ASSERT_TRUE(display.ready()) << "Xvfb, xdotool and ffmpeg are needed (scripts/deps.sh)";
     QTemporaryDir home;
     MireloProcessSetting setting;
+    setting.environment = display.environment();
     setting.executable = prefix + "/bin/mirelo";
     setting.workingFolder = home.path();
     MireloProcess mirelo(home.path(), {}, setting);
@@ -78,12 +81,12 @@ void startsToItsFirstFrame(const QString& prefix, const QString& name) {
     EXPECT_FALSE(mapped.contains(MIRELO_BUILD_DIR "/src/app/")) << "a library of the build";
 
     // The rail's red play mark is drawn at the top left of the main screen.
-    EXPECT_TRUE(eventually([] {
-        return shareOfPixels(grabScreen(QRect(10, 10, 88, 88)), [](const QColor& pixel) {
+    EXPECT_TRUE(eventually([&] {
+        return shareOfPixels(display.grab(QRect(10, 10, 88, 88)), [](const QColor& pixel) {
                    return pixel.red() > 200 && pixel.green() < 120 && pixel.blue() < 120;
                }) > 0.08;
     })) << "the main screen is drawn";
-    takeScreenScreenshot(QRect(10, 10, 1280, 720), name);
+    saveScreenshot(display.grab(QRect(10, 10, 1280, 720)), name);
 }
 
 } // namespace

@@ -3,11 +3,8 @@
 #include "support/eventually.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
 #include <QQuickWindow>
-#include <QScreen>
 #include <QString>
 #include <functional>
 
@@ -42,13 +39,6 @@ inline QImage takeScreenshot(QQuickWindow& window, const QString& name) {
     return image;
 }
 
-// What the display shows now in `area`, windows of other processes included.
-inline QImage grabScreen(const QRect& area) {
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-        .toImage();
-}
-
 // The share of `image`'s pixels (one in sixteen looked at) for which `test` holds.
 inline double shareOfPixels(const QImage& image, const std::function<bool(const QColor&)>& test) {
     qsizetype matching = 0;
@@ -60,16 +50,6 @@ inline double shareOfPixels(const QImage& image, const std::function<bool(const 
         }
     }
     return sampled == 0 ? 0.0 : double(matching) / double(sampled);
-}
-
-// Saves what the display shows now in `area` (windows of other processes included) and returns
-// the picture.
-inline QImage takeScreenScreenshot(const QRect& area, const QString& name) {
-    const QImage image = QGuiApplication::primaryScreen()
-                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                             .toImage();
-    saveScreenshot(image, name);
-    return image;
 }
 
 } // namespace mirelo::test

@@ -1,5 +1,5 @@
 // The real `mirelo` window pointed at the fakes with --endpoints, driven as a person would: the
-// pointer and the keyboard of the test's X display (xdotool).
+// pointer and the keyboard of an X display of the test's own (xdotool).
 #include "core/json.h"
 #include "fakes/fake_web_server.h"
 #include "fakes/static_media_server.h"
@@ -106,9 +106,8 @@ TEST(EndpointsProcess, OtherHostsAreToldInAWarningAndUnknownArgumentsAreIgnored)
 // From the search tab to a video playing, in the application's own window, with every host on
 // 127.0.0.1.
 TEST(EndpointsProcess, TheWindowSearchesTheGivenYoutubeAndPlaysTheChosenVideo) {
-    if (!hasXdotool()) {
-        GTEST_SKIP() << "xdotool is not installed (scripts/deps.sh)";
-    }
+    const PrivateDisplay display;
+    ASSERT_TRUE(display.ready()) << "Xvfb, xdotool and ffmpeg are needed (scripts/deps.sh)";
     QTemporaryDir home;
     FakeWebServer web;
     StaticMediaServer media;
@@ -141,19 +140,20 @@ TEST(EndpointsProcess, TheWindowSearchesTheGivenYoutubeAndPlaysTheChosenVideo) {
     QDir().mkpath(home.filePath("bin"));
     MireloProcessSetting setting;
     setting.workingFolder = home.path();
+    setting.environment = display.environment();
     setting.environment.insert("PATH", home.filePath("bin"));
     MireloProcess mirelo(home.path(), {"--endpoints", hosts}, setting);
     ASSERT_TRUE(mirelo.waitForFirstFrame()) << mirelo.output().toStdString();
-    const QString window = mireloWindowOf(mirelo.processId());
+    const QString window = display.mireloWindowOf(mirelo.processId());
     ASSERT_FALSE(window.isEmpty()) << "no visible window titled Mirelo";
     const QRect onScreen(10, 10, 1280, 720);
 
     // The wide layout at 1280 x 720: the rail's second destination, then the search field.
-    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window}));
-    ASSERT_TRUE(clickAt(window, 44, 178));
-    ASSERT_TRUE(clickAt(window, 650, 42));
-    ASSERT_TRUE(xdotool({"type", "--delay", "30", "tarte"}));
-    ASSERT_TRUE(xdotool({"key", "Return"}));
+    ASSERT_TRUE(display.xdotool({"windowfocus", "--sync", window}));
+    ASSERT_TRUE(display.clickAt(window, 44, 178));
+    ASSERT_TRUE(display.clickAt(window, 650, 42));
+    ASSERT_TRUE(display.xdotool({"type", "--delay", "30", "tarte"}));
+    ASSERT_TRUE(display.xdotool({"key", "Return"}));
     ASSERT_TRUE(eventually([&] { return web.requestCount(searchPath) == 1; }))
         << mirelo.output().toStdString();
     for (const FakeRequest& request : web.requests()) {
@@ -162,11 +162,11 @@ TEST(EndpointsProcess, TheWindowSearchesTheGivenYoutubeAndPlaysTheChosenVideo) {
         }
     }
     ASSERT_TRUE(eventually([&] {
-        return shareOfPixels(grabScreen(onScreen), isThumbnailGreen) > 0.05;
+        return shareOfPixels(display.grab(onScreen), isThumbnailGreen) > 0.05;
     })) << "the result cards are drawn with their thumbnails";
-    takeScreenScreenshot(onScreen, "process_search_results");
+    saveScreenshot(display.grab(onScreen), "process_search_results");
 
-    ASSERT_TRUE(clickAt(window, 650, 160));
+    ASSERT_TRUE(display.clickAt(window, 650, 160));
     ASSERT_TRUE(eventually([&] { return web.requestCount(reelPath) > 0; }))
         << mirelo.output().toStdString();
     for (const FakeRequest& request : web.requests()) {
@@ -177,7 +177,7 @@ TEST(EndpointsProcess, TheWindowSearchesTheGivenYoutubeAndPlaysTheChosenVideo) {
     ASSERT_TRUE(eventually([&] { return !media.requests().isEmpty(); }))
         << "libmpv in the window opens the stream the fake YouTube gave";
     ASSERT_TRUE(mirelo.waitForOutput("360p Player prêt")) << mirelo.output().toStdString();
-    EXPECT_TRUE(eventually([&] { return showsTestPattern(grabScreen(onScreen)); }))
+    EXPECT_TRUE(eventually([&] { return showsTestPattern(display.grab(onScreen)); }))
         << "the player page shows the video";
-    takeScreenScreenshot(onScreen, "process_player_playing");
+    saveScreenshot(display.grab(onScreen), "process_player_playing");
 }

@@ -47,25 +47,26 @@ TEST(StartupProcess, ReachesItsFirstFrameAndLogsToItsDataFolder) {
 }
 
 // What the desktop sees of the window: its place and size in logical units (no window manager
-// moves it on the test's display), the application id it is known by and its icon.
+// moves it on a display of the test's own), the application id it is known by and its icon.
 TEST(StartupProcess, TheWindowOpensAt10And10In1280By720AsTheApplicationMirelo) {
-    if (!mirelo::test::hasXdotool()) {
-        GTEST_SKIP() << "xdotool is not installed (scripts/deps.sh)";
-    }
+    const mirelo::test::PrivateDisplay display;
+    ASSERT_TRUE(display.ready()) << "Xvfb, xdotool and ffmpeg are needed (scripts/deps.sh)";
     QTemporaryDir home;
-    MireloProcess mirelo(home.path());
+    mirelo::test::MireloProcessSetting setting;
+    setting.environment = display.environment();
+    MireloProcess mirelo(home.path(), {}, setting);
     ASSERT_TRUE(mirelo.waitForFirstFrame()) << mirelo.output().toStdString();
-    const QString window = mirelo::test::mireloWindowOf(mirelo.processId());
+    const QString window = display.mireloWindowOf(mirelo.processId());
     ASSERT_FALSE(window.isEmpty());
 
     const std::optional<QString> geometry =
-        mirelo::test::toolOutput("xdotool", {"getwindowgeometry", "--shell", window});
+        display.run("xdotool", {"getwindowgeometry", "--shell", window});
     ASSERT_TRUE(geometry);
     EXPECT_TRUE(geometry->contains("X=10\nY=10\nWIDTH=1280\nHEIGHT=720\n"))
         << geometry->toStdString();
 
     const std::optional<QString> properties =
-        mirelo::test::toolOutput("xprop", {"-id", window, "WM_CLASS", "_NET_WM_ICON"});
+        display.run("xprop", {"-id", window, "WM_CLASS", "_NET_WM_ICON"});
     ASSERT_TRUE(properties) << "xprop (x11-utils) is needed";
     EXPECT_TRUE(properties->startsWith("WM_CLASS(STRING) = \"mirelo\", \"Mirelo\"\n"))
         << properties->toStdString();
