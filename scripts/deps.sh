@@ -25,6 +25,13 @@ packages=(
   hyperfine time nginx-light curl
   # checks (scripts/check-format.sh): C++ layout and QML lint
   clang-format qt6-declarative-dev-tools qml6-module-qtqml
+  # the real window driven and looked at from outside (tests/ui/*_process_test.cpp)
+  xdotool x11-utils
+  # installation and the .deb (scripts/package.sh): desktop entry and AppStream checks, CPack's
+  # dependency finder, the package's own check
+  desktop-file-utils appstream dpkg-dev file lintian
+  # the Windows-only code built with mingw-w64 and run under Wine (scripts/check-windows.sh)
+  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
 )
 
 sudo_cmd=()

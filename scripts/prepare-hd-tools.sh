@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Places yt-dlp and deno in the tool folder Mirelo looks in first under its working directory,
-# assets/windows_hd (scripts/run.sh starts Mirelo from the repository root). Another folder can be
-# given as argument. Needs curl (yt-dlp's release on GitHub) and npm (deno's binary package).
-# Without this folder, Mirelo uses the yt-dlp and deno found on the PATH.
+# Places yt-dlp and deno in a tool folder Mirelo looks in: from a checkout, assets/windows_hd
+# under the repository root (scripts/run.sh starts Mirelo from there); installed (as
+# /usr/share/mirelo/prepare-hd-tools.sh), assets/windows_hd in the user's data folder
+# (~/.local/share/Mirelo). Another folder can be given as argument. Needs curl (yt-dlp's release
+# on GitHub) and npm (deno's binary package). Without a tool folder, Mirelo uses the yt-dlp and
+# deno found on the PATH.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-destination=${1:-$root/assets/windows_hd}
+if [ -f "$root/CMakeLists.txt" ]; then
+  destination=${1:-$root/assets/windows_hd}
+else
+  destination=${1:-${XDG_DATA_HOME:-$HOME/.local/share}/Mirelo/assets/windows_hd}
+fi
 
 for tool in curl npm tar; do
   if ! command -v "$tool" >/dev/null; then
@@ -24,7 +30,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$destination"
 
 echo "Téléchargement de yt-dlp…"
-if ! curl -fsSL --retry 2 -o "$work/yt-dlp" \
+if ! curl -fsSL --retry 2 --connect-timeout 15 -o "$work/yt-dlp" \
     https://github.com/yt-dlp/yt-dlp/releases/latest/download/yt-dlp_linux; then
   echo "yt-dlp n'a pas pu être téléchargé depuis github.com." >&2
   exit 1

@@ -6,6 +6,9 @@ import Mirelo
 ApplicationWindow {
     id: window
 
+    // In logical units: the platform scales them by the screen's own factor.
+    x: 10
+    y: 10
     width: 1280
     height: 720
     visible: false

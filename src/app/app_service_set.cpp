@@ -18,10 +18,11 @@
 namespace mirelo {
 namespace {
 
-// The process's sign-in: the real Google hosts and the user's default browser.
+// The process's sign-in: the process's Google hosts and the user's default browser.
 GoogleAuthService& processGoogleAuth() {
     static GoogleAuthService service(GoogleOauthConfigService::instance(), [] {
         GoogleAuthOptions options;
+        options.endpoints = Endpoints::forThisProcess();
         options.openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
         return options;
     }());

@@ -39,7 +39,7 @@ struct AppServiceSet {
     MediaPlayerTuning player;
     VideoPlayerPageTiming playerPageTiming;
 
-    // The process's services and the real hosts.
+    // The process's services and hosts.
     static AppServiceSet standard();
 };
 

@@ -2,15 +2,18 @@
 
 #include "app_services.h"
 #include "components/image_network_factory.h"
+#include "core/failure.h"
 #include "core/log.h"
 #include "core/process_clock.h"
 #include "core/qt_message_log.h"
 #include "player/media_engine.h"
 #include "single_instance.h"
+#include "start_options.h"
 #include "startup_warm_up.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -18,6 +21,7 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTimer>
+#include <iostream>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -37,10 +41,39 @@ void trimHeapOnceSettled(QObject* window) {
 #endif
 }
 
+// The application icon in every size the windows may want.
+QIcon applicationIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 256}) {
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/mirelo.png").arg(size),
+                     QSize(size, size));
+    }
+    return icon;
+}
+
+constexpr int exitWindowNotMade = 1;
+constexpr int exitWrongCommandLine = 2;
+
+// The hosts of the process's services, before the first one is made.
+void applyStartOptions(const StartOptions& options) {
+    Endpoints::useForThisProcess(options.endpoints);
+    if (const QStringList changed = options.endpoints.changedHosts(); !changed.isEmpty()) {
+        Log::line(QStringLiteral("[STARTUP] hosts from --endpoints: ") +
+                      changed.join(QStringLiteral(", ")),
+                  Log::Severity::warning);
+    }
+    if (!options.ignored.isEmpty()) {
+        Log::line(QStringLiteral("[STARTUP] arguments ignored: ") +
+                  options.ignored.join(QLatin1Char(' ')));
+    }
+}
+
 } // namespace
 
 void prepareProcess() {
     QCoreApplication::setApplicationName(QStringLiteral("Mirelo"));
+    // The application id the desktop knows the window by (mirelo.desktop; the Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("mirelo"));
     sendQtMessagesToLog();
     // Every text is a French literal; numbers and dates are formatted by our own helpers, and the
     // one supported locale keeps anything else the toolkit formats predictable.
@@ -58,7 +91,8 @@ void initializeServices() {
     AppServices::instance().initialize();
 }
 
-QQuickWindow* showRootApplication(QQmlApplicationEngine& engine, StartupWarmUp* warmUp) {
+QQuickWindow* showRootApplication(QQmlApplicationEngine& engine, StartupWarmUp* warmUp,
+                                  void (*beforeShow)(std::uintptr_t nativeWindow)) {
     static ImageNetworkFactory imageNetwork;
     engine.setNetworkAccessManagerFactory(&imageNetwork);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -74,32 +108,46 @@ QQuickWindow* showRootApplication(QQmlApplicationEngine& engine, StartupWarmUp* 
         return nullptr;
     }
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-    if (window) {
-        window->show();
+    if (!window) {
+        return nullptr;
     }
+    if (beforeShow) {
+        beforeShow(window->winId());
+    }
+    window->show();
     return window;
 }
 
 } // namespace mirelo
 
-int mirelo_main(int argc, char* argv[]) {
+int mirelo_main(int argc, char* argv[], const MireloWindowHooks* hooks) {
     mirelo::startProcessClock();
 
     mirelo::prepareProcess();
     QGuiApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    mirelo::StartOptions options;
+    try {
+        options = mirelo::StartOptions::fromArguments(arguments);
+    } catch (const mirelo::Failure& failure) {
+        std::cerr << failure.what() << '\n';
+        return mirelo::exitWrongCommandLine;
+    }
+    QGuiApplication::setWindowIcon(mirelo::applicationIcon());
     mirelo::SingleInstance instance;
-    if (const auto claim = instance.claim(QCoreApplication::arguments().mid(1));
-        claim != mirelo::SingleInstance::Claim::run) {
+    if (const auto claim = instance.claim(arguments); claim != mirelo::SingleInstance::Claim::run) {
         return claim == mirelo::SingleInstance::Claim::handedOver ? 0 : 1;
     }
+    mirelo::applyStartOptions(options);
     mirelo::StartupWarmUp warmUp;
     mirelo::initializeServices();
 
     QQmlApplicationEngine engine;
-    QQuickWindow* window = mirelo::showRootApplication(engine, &warmUp);
+    QQuickWindow* window =
+        mirelo::showRootApplication(engine, &warmUp, hooks ? hooks->created : nullptr);
     if (!window) {
         mirelo::Log::line(QStringLiteral("[STARTUP] the main window could not be created"));
-        return 1;
+        return mirelo::exitWindowNotMade;
     }
     // Told by the render thread as it swaps, not when the GUI thread next gets to it.
     QObject::connect(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class QQmlApplicationEngine;
 class QQuickWindow;
 
@@ -12,8 +14,10 @@ class StartupWarmUp;
 void initializeServices();
 
 // Loads the root application into `engine` and shows its window once it is ready to draw. The
-// window is made once `warmUp`, when given, has loaded the graphics driver.
-QQuickWindow* showRootApplication(QQmlApplicationEngine& engine, StartupWarmUp* warmUp = nullptr);
+// window is made once `warmUp`, when given, has loaded the graphics driver; `beforeShow`, when
+// given, is called with the window's native handle between its creation and its showing.
+QQuickWindow* showRootApplication(QQmlApplicationEngine& engine, StartupWarmUp* warmUp = nullptr,
+                                  void (*beforeShow)(std::uintptr_t nativeWindow) = nullptr);
 
 // Application name, log file, graphics API and controls style: what must be set before the
 // first window and before any service opens a file in the application-data folder.
@@ -21,5 +25,14 @@ void prepareProcess();
 
 } // namespace mirelo
 
-// The application's entry point, called by the `mirelo` executable with its own arguments.
-extern "C" int mirelo_main(int argc, char* argv[]);
+// What the executable does for the main window on its own platform.
+struct MireloWindowHooks {
+    // The main window exists and is not shown yet: `nativeWindow` is its platform handle (an
+    // HWND on Windows). May be null.
+    void (*created)(std::uintptr_t nativeWindow);
+};
+
+// The application's entry point, called by the `mirelo` executable with its own arguments (the
+// program's name first, UTF-8) and its window hooks (may be null). Exit codes: 0 once the window
+// has closed, 1 when it could not be made, 2 for a wrong command line.
+extern "C" int mirelo_main(int argc, char* argv[], const MireloWindowHooks* hooks);

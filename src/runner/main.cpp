@@ -1,5 +1,5 @@
 #include "startup.h"
 
 int main(int argc, char* argv[]) {
-    return mirelo_main(argc, argv);
+    return mirelo_main(argc, argv, nullptr);
 }

@@ -68,3 +68,13 @@ TEST(EndpointsTest, AFileIsReadUpToItsBoundOnly) {
         }
     }
 }
+
+TEST(EndpointsTest, ChangedHostsNameOnlyTheHostsThatAreNotTheRealOnes) {
+    EXPECT_TRUE(Endpoints().changedHosts().isEmpty());
+    const Endpoints endpoints = Endpoints::fromJson(Json::parse(
+        R"({"sponsorBlock":"http://127.0.0.1:9","youtubeWeb":"http://127.0.0.1:8080/base",)"
+        R"("googleApis":"https://www.googleapis.com"})"));
+    EXPECT_EQ(endpoints.changedHosts(), QStringList({"youtubeWeb http://127.0.0.1:8080/base",
+                                                     "sponsorBlock http://127.0.0.1:9"}))
+        << "in the order of the members; a host set to its real address is not a change";
+}

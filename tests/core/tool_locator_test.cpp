@@ -1,5 +1,6 @@
 #include "core/tool_locator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -70,4 +71,27 @@ TEST(ToolLocator, NamesThisPlatformsFilesAndScript) {
               "yt-dlp absent. Lance scripts/prepare-hd-tools.sh.");
     EXPECT_EQ(ToolLocator::notFoundMessage(ToolLocator::denoFileName(), "/opt/deno"),
               "deno introuvable : /opt/deno");
+}
+
+// Installed under /usr, Mirelo finds the tools its user placed in the data folder
+// (scripts/prepare-hd-tools.sh puts them there outside a checkout).
+TEST(ToolLocator, ThisProcessAlsoLooksInTheUsersDataFolder) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the Windows tools are packaged beside the executable";
+#endif
+    QTemporaryDir home;
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const QString folder =
+        home.filePath(QCoreApplication::applicationName() + "/assets/windows_hd");
+    QDir().mkpath(folder);
+    for (const QString name : {"yt-dlp", "deno"}) {
+        QFile tool(folder + "/" + name);
+        ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+        tool.setPermissions(tool.permissions() | QFile::ExeOwner);
+    }
+    const ToolLocator::Pair found = ToolLocator::forThisProcess().ytDlpAndDeno();
+    qputenv("XDG_DATA_HOME", previous);
+    EXPECT_EQ(found.ytDlp, folder + "/yt-dlp");
+    EXPECT_EQ(found.deno, folder + "/deno");
 }

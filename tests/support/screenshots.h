@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QQuickWindow>
 #include <QString>
+#include <functional>
 
 namespace mirelo::test {
 
@@ -33,14 +34,32 @@ inline bool framesDrawn(QQuickWindow& window, int count = 2) {
     return eventually([&] { return frames >= count; });
 }
 
-// Saves what `window` shows now under the test output folder and returns the picture.
-inline QImage takeScreenshot(QQuickWindow& window, const QString& name) {
-    const QImage image = window.grabWindow();
+// Saves `image` under the test output folder as `name`.png.
+inline void saveScreenshot(const QImage& image, const QString& name) {
     const QString folder = qEnvironmentVariable("MIRELO_TEST_OUTPUT", QDir::tempPath()) +
                            QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Saves what `window` shows now under the test output folder and returns the picture.
+inline QImage takeScreenshot(QQuickWindow& window, const QString& name) {
+    const QImage image = window.grabWindow();
+    saveScreenshot(image, name);
     return image;
+}
+
+// The share of `image`'s pixels (one in sixteen looked at) for which `test` holds.
+inline double shareOfPixels(const QImage& image, const std::function<bool(const QColor&)>& test) {
+    qsizetype matching = 0;
+    qsizetype sampled = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            matching += test(image.pixelColor(x, y));
+            ++sampled;
+        }
+    }
+    return sampled == 0 ? 0.0 : double(matching) / double(sampled);
 }
 
 } // namespace mirelo::test

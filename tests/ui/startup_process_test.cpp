@@ -1,83 +1,21 @@
 #include "core/preference_store.h"
 #include "core/running_instance.h"
 #include "support/eventually.h"
+#include "support/mirelo_process.h"
+#include "support/x_display.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <optional>
 
 using namespace mirelo;
 using namespace std::chrono_literals;
 using mirelo::test::eventually;
+using mirelo::test::MireloProcess;
 
 namespace {
-
-// Runs the real `mirelo` executable with its data folder in `home` until its first frame.
-class MireloProcess {
-public:
-    // `launcher`, when given, is a shell command that runs the executable ("$0") with the
-    // arguments ("$@") in a setting of its own.
-    explicit MireloProcess(const QString& home,
-                           const QStringList& arguments = {"--premier", "argument"},
-                           const QString& launcher = {}) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", home);
-        environment.insert("XDG_CACHE_HOME", home + "/cache");
-        _process.setProcessEnvironment(environment);
-        _process.setProcessChannelMode(QProcess::MergedChannels);
-        if (launcher.isEmpty()) {
-            _process.start(MIRELO_EXECUTABLE, arguments);
-        } else {
-            _process.start("sh", QStringList{"-c", launcher, MIRELO_EXECUTABLE} + arguments);
-        }
-    }
-    ~MireloProcess() {
-        _process.terminate();
-        if (!_process.waitForFinished(5000)) {
-            _process.kill();
-            _process.waitForFinished();
-        }
-    }
-
-    bool waitForFirstFrame() {
-        return eventually(
-            [&] {
-                _output += _process.readAll();
-                return _output.contains("[STARTUP] first frame after");
-            },
-            20s);
-    }
-    // Whether the output came to hold `fragment` (false after a generous wait).
-    bool waitForOutput(const QByteArray& fragment) {
-        return eventually(
-            [&] {
-                _output += _process.readAll();
-                return _output.contains(fragment);
-            },
-            20s);
-    }
-    // The exit code once the process has ended by itself; nothing while it still runs.
-    std::optional<int> waitForExit() {
-        if (!_process.waitForFinished(20000)) {
-            return std::nullopt;
-        }
-        _output += _process.readAll();
-        return _process.exitCode();
-    }
-    const QByteArray& output() const { return _output; }
-    // The shared libraries the running process has loaded, as the system lists its mappings.
-    QByteArray loadedLibraries() const {
-        QFile maps(QStringLiteral("/proc/%1/maps").arg(_process.processId()));
-        return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
-    }
-
-private:
-    QProcess _process;
-    QByteArray _output;
-};
 
 QString dataFolder(const QTemporaryDir& home) {
     return home.path() + "/Mirelo";
@@ -108,6 +46,33 @@ TEST(StartupProcess, ReachesItsFirstFrameAndLogsToItsDataFolder) {
         PreferenceStore(dataFolder(home) + "/preferences.sqlite").getText("mirelo.watch_counts.v1"),
         R"({"v1":1})")
         << "start-up loaded the history and counted its video once";
+}
+
+// What the desktop sees of the window: its place and size in logical units (no window manager
+// moves it on a display of the test's own), the application id it is known by and its icon.
+TEST(StartupProcess, TheWindowOpensAt10And10In1280By720AsTheApplicationMirelo) {
+    const mirelo::test::PrivateDisplay display;
+    ASSERT_TRUE(display.ready()) << "Xvfb, xdotool and ffmpeg are needed (scripts/deps.sh)";
+    QTemporaryDir home;
+    mirelo::test::MireloProcessSetting setting;
+    setting.environment = display.environment();
+    MireloProcess mirelo(home.path(), {}, setting);
+    ASSERT_TRUE(mirelo.waitForFirstFrame()) << mirelo.output().toStdString();
+    const QString window = display.mireloWindowOf(mirelo.processId());
+    ASSERT_FALSE(window.isEmpty());
+
+    const std::optional<QString> geometry =
+        display.run("xdotool", {"getwindowgeometry", "--shell", window});
+    ASSERT_TRUE(geometry);
+    EXPECT_TRUE(geometry->contains("X=10\nY=10\nWIDTH=1280\nHEIGHT=720\n"))
+        << geometry->toStdString();
+
+    const std::optional<QString> properties =
+        display.run("xprop", {"-id", window, "WM_CLASS", "_NET_WM_ICON"});
+    ASSERT_TRUE(properties) << "xprop (x11-utils) is needed";
+    EXPECT_TRUE(properties->startsWith("WM_CLASS(STRING) = \"mirelo\", \"Mirelo\"\n"))
+        << properties->toStdString();
+    EXPECT_TRUE(properties->contains("Icon (16 x 16)")) << "the window carries the icon";
 }
 
 TEST(StartupProcess, StartsWithDefaultsWhenTheDatabaseIsDamaged) {
@@ -178,7 +143,9 @@ TEST(StartupProcess, ReadsTheLibraryFromAReadOnlyDataFolderAndSaysSo) {
                        "\"%1\" && mount -o remount,bind,ro \"%1\" && exec \"$0\" \"$@\"' "
                        "\"$0\" \"$@\"")
             .arg(dataFolder(home));
-    MireloProcess mirelo(home.path(), {}, readOnly);
+    mirelo::test::MireloProcessSetting setting;
+    setting.launcher = readOnly;
+    MireloProcess mirelo(home.path(), {}, setting);
     ASSERT_TRUE(mirelo.waitForFirstFrame()) << mirelo.output().toStdString();
     // The history was read: its video's missing watch count is due, and cannot be written.
     EXPECT_TRUE(mirelo.output().contains("[LIBRARY] watch counts not written: Impossible "

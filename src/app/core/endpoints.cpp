@@ -4,33 +4,34 @@
 #include "core/json.h"
 
 #include <QFile>
+#include <array>
 
 namespace mirelo {
 namespace {
 
+// Every host by its name in an endpoints file.
+constexpr std::array<std::pair<const char*, QString Endpoints::*>, 7> hosts{{
+    {"youtubeWeb", &Endpoints::youtubeWeb},
+    {"youtubeApi", &Endpoints::youtubeApi},
+    {"youtubeThumbnails", &Endpoints::youtubeThumbnails},
+    {"sponsorBlock", &Endpoints::sponsorBlock},
+    {"googleOauth", &Endpoints::googleOauth},
+    {"googleAccounts", &Endpoints::googleAccounts},
+    {"googleApis", &Endpoints::googleApis},
+}};
+
 QString* field(Endpoints& endpoints, const std::string& name) {
-    if (name == "youtubeWeb") {
-        return &endpoints.youtubeWeb;
-    }
-    if (name == "youtubeApi") {
-        return &endpoints.youtubeApi;
-    }
-    if (name == "youtubeThumbnails") {
-        return &endpoints.youtubeThumbnails;
-    }
-    if (name == "sponsorBlock") {
-        return &endpoints.sponsorBlock;
-    }
-    if (name == "googleOauth") {
-        return &endpoints.googleOauth;
-    }
-    if (name == "googleAccounts") {
-        return &endpoints.googleAccounts;
-    }
-    if (name == "googleApis") {
-        return &endpoints.googleApis;
+    for (const auto& [hostName, member] : hosts) {
+        if (name == hostName) {
+            return &(endpoints.*member);
+        }
     }
     return nullptr;
+}
+
+Endpoints& processEndpoints() {
+    static Endpoints endpoints;
+    return endpoints;
 }
 
 Failure invalid(const QString& detail) {
@@ -92,6 +93,25 @@ Endpoints Endpoints::fromJsonFile(const QString& path) {
         throw invalid(QStringLiteral("%1 n’est pas du JSON.").arg(path));
     }
     return fromJson(*parsed);
+}
+
+const Endpoints& Endpoints::forThisProcess() {
+    return processEndpoints();
+}
+
+void Endpoints::useForThisProcess(const Endpoints& endpoints) {
+    processEndpoints() = endpoints;
+}
+
+QStringList Endpoints::changedHosts() const {
+    const Endpoints real;
+    QStringList changed;
+    for (const auto& [name, member] : hosts) {
+        if (this->*member != real.*member) {
+            changed.append(QStringLiteral("%1 %2").arg(QLatin1String(name), this->*member));
+        }
+    }
+    return changed;
 }
 
 } // namespace mirelo

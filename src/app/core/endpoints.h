@@ -3,6 +3,7 @@
 #include "core/json_fwd.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace mirelo {
@@ -39,6 +40,14 @@ struct Endpoints {
     static Endpoints fromJsonFile(const QString& path);
 
     static constexpr qint64 fileLimit = 64 * 1024;
+
+    // The hosts of this process's own services: the real ones unless start-up chose others
+    // (mirelo --endpoints FILE) before the first service was made.
+    static const Endpoints& forThisProcess();
+    static void useForThisProcess(const Endpoints& endpoints);
+
+    // "name address" for each host that is not the real one, in the order of the members.
+    QStringList changedHosts() const;
 
     bool operator==(const Endpoints&) const = default;
 };

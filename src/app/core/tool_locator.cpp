@@ -1,5 +1,7 @@
 #include "core/tool_locator.h"
 
+#include "core/running_instance.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -31,8 +33,11 @@ ToolLocator ToolLocator::forThisProcess() {
 #ifdef Q_OS_WIN
     return ToolLocator(packaged, working);
 #else
-    const QString path = qEnvironmentVariable("PATH");
-    return ToolLocator(packaged, working, path.split(QLatin1Char(':'), Qt::SkipEmptyParts));
+    // An installed Mirelo has no tool folder beside it: the user's own, in the data folder,
+    // comes before the PATH.
+    QStringList searchPath{QDir(applicationDataFolder()).filePath(toolSubfolder)};
+    searchPath += qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return ToolLocator(packaged, working, searchPath);
 #endif
 }
 

@@ -6,8 +6,8 @@
 namespace mirelo {
 
 // Where yt-dlp and deno are found: the tool folder inside the packaged data beside the
-// executable, else the one under the working directory, else (outside Windows) a copy on the
-// PATH.
+// executable, else the one under the working directory, else (outside Windows) the one in the
+// user's data folder or a copy on the PATH.
 class ToolLocator {
 public:
     struct Pair {
@@ -18,7 +18,8 @@ public:
     ToolLocator(QString packagedFolder, QString workingFolder, QStringList searchPath = {});
 
     // The folders of this process: `data/assets/windows_hd` beside the executable and
-    // `assets/windows_hd` under the working directory, plus the PATH outside Windows.
+    // `assets/windows_hd` under the working directory, plus, outside Windows,
+    // `assets/windows_hd` in the data folder and the PATH.
     static ToolLocator forThisProcess();
 
     // The first existing yt-dlp; when none exists, the path under the working directory, so

@@ -48,7 +48,8 @@ WindowsHdService::WindowsHdService(ToolLocator tools, Endpoints endpoints, Limit
     : _tools(std::move(tools)), _endpoints(std::move(endpoints)), _limits(limits) {}
 
 WindowsHdService& WindowsHdService::instance() {
-    static WindowsHdService service(ToolLocator::forThisProcess(), Endpoints{}, Limits{});
+    static WindowsHdService service(ToolLocator::forThisProcess(), Endpoints::forThisProcess(),
+                                    Limits{});
     return service;
 }
 

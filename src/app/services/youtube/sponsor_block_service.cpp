@@ -31,7 +31,7 @@ QString realText(double seconds) {
 } // namespace
 
 SponsorBlockService& SponsorBlockService::instance() {
-    static SponsorBlockService service{Endpoints()};
+    static SponsorBlockService service{Endpoints::forThisProcess()};
     return service;
 }
 

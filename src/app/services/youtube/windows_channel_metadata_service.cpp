@@ -47,8 +47,8 @@ WindowsChannelMetadataService::WindowsChannelMetadataService(ToolLocator tools, 
     : _tools(std::move(tools)), _endpoints(std::move(endpoints)), _limits(limits) {}
 
 WindowsChannelMetadataService& WindowsChannelMetadataService::instance() {
-    static WindowsChannelMetadataService service(ToolLocator::forThisProcess(), Endpoints{},
-                                                 Limits{});
+    static WindowsChannelMetadataService service(ToolLocator::forThisProcess(),
+                                                 Endpoints::forThisProcess(), Limits{});
     return service;
 }
 

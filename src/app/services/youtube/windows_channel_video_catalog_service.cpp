@@ -49,8 +49,8 @@ WindowsChannelVideoCatalogService::WindowsChannelVideoCatalogService(ToolLocator
     : _tools(std::move(tools)), _endpoints(std::move(endpoints)), _limits(limits) {}
 
 WindowsChannelVideoCatalogService& WindowsChannelVideoCatalogService::instance() {
-    static WindowsChannelVideoCatalogService service(ToolLocator::forThisProcess(), Endpoints{},
-                                                     Limits{});
+    static WindowsChannelVideoCatalogService service(ToolLocator::forThisProcess(),
+                                                     Endpoints::forThisProcess(), Limits{});
     return service;
 }
 

@@ -334,6 +334,7 @@ YoutubeService::getChannelUploadsPage(QString channelId, ChannelUploadSort sort,
 
 YoutubeServiceOptions YoutubeServiceOptions::standard() {
     YoutubeServiceOptions options;
+    options.endpoints = Endpoints::forThisProcess();
     options.fallbackSearch = [](QString query) {
         return WindowsChannelVideoCatalogService::instance().searchVideos(std::move(query));
     };

@@ -38,7 +38,7 @@ struct YoutubeServiceOptions {
     std::function<QCoro::Task<QList<VideoItem>>(QString query)> fallbackSearch;
     std::function<QCoro::Task<std::optional<ChannelDetails>>(QString channelId)> channelMetadata;
 
-    // The real hosts and the yt-dlp services of the process.
+    // The process's hosts and yt-dlp services.
     static YoutubeServiceOptions standard();
 };
 
