@@ -238,6 +238,17 @@ TEST(MemoryBackupService, ReadingRefusesWhatIsNotABackupWithItsMessage) {
                 }).startsWith("Fichier JSON illisible"));
 }
 
+// A file past the limit is refused before it is read: a sparse file, so the test writes nothing.
+TEST(MemoryBackupService, AFileTooLargeIsRefusedUnread) {
+    QTemporaryDir folder;
+    QFile huge(folder.filePath("enorme.json"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(MemoryBackupService::maximumFileBytes + 1));
+    huge.close();
+    EXPECT_EQ(failureOf([&] { MemoryBackupService::readMemoryBackupFile(huge.fileName()); }),
+              "Ce fichier est trop volumineux pour une sauvegarde Mirelo.");
+}
+
 TEST(MemoryBackupService, ReadingKeepsOnlyMemoryKeysAndTruncatesIntegers) {
     const MemoryImportCandidate candidate = MemoryBackupService::readMemoryBackup(backupWith({
         {"mirelo.cache.custom_path.v1", textEntry("/ailleurs")},
