@@ -221,7 +221,15 @@ public:
     SnackMessageService snacks{nullptr};
     WindowsHdService hd{tools.locator(), endpointsOf(web), {}};
     SponsorBlockService sponsorBlock{endpointsOf(web)};
-    VideoPlayerPageTiming timing;
+    // The product's waits, except for the 360p answer and the media's readiness: a loaded test
+    // machine can be slower than the product gives YouTube, which would turn a test of the fast
+    // path into one of the fallback.
+    VideoPlayerPageTiming timing = [] {
+        VideoPlayerPageTiming generous;
+        generous.muxedLimit = std::chrono::seconds(15);
+        generous.mediaReadyLimit = std::chrono::seconds(20);
+        return generous;
+    }();
     MediaPlayerTuning playerTuning{QStringLiteral("null")};
 };
 

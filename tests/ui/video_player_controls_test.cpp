@@ -157,6 +157,7 @@ TEST_F(VideoPlayerControlsScreen, FullScreenShowsOnlyTheVideoAndTakesItsKeys) {
     VideoPlayerPageState* state = openPlaying();
     ASSERT_NE(state, nullptr);
     movePointerOver(visibleItem(*window, "videoSurface"));
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "fullscreenButton"); }));
     click(*window, visibleItem(*window, "fullscreenButton"));
     ASSERT_TRUE(state->controls()->isVideoFullscreen());
     EXPECT_TRUE(eventually([&] { return window->windowStates() & Qt::WindowFullScreen; }));
@@ -265,6 +266,7 @@ TEST_F(VideoPlayerControlsScreen, AfterAFailureInFullScreenSpaceDoesNothingAndEs
     VideoPlayerPageState* state = openPlaying();
     ASSERT_NE(state, nullptr);
     movePointerOver(visibleItem(*window, "videoSurface"));
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "fullscreenButton"); }));
     click(*window, visibleItem(*window, "fullscreenButton"));
     ASSERT_TRUE(state->controls()->isVideoFullscreen());
 
