@@ -107,8 +107,7 @@ TEST_F(YoutubeCliTest, FailuresAndWrongCommandLinesAreToldInFrench) {
     const CliRun refused = cli({"muxed", "vidMuxed001"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.lines.isEmpty());
-    EXPECT_TRUE(refused.errors.contains("Vidéo indisponible : This video is private"))
-        << refused.errors.toStdString();
+    EXPECT_TRUE(refused.errors.contains("Cette vidéo est privée.")) << refused.errors.toStdString();
 
     const CliRun badSort = cli({"uploads", "UCx", "--sort", "random"});
     EXPECT_EQ(badSort.exitCode, 2);
