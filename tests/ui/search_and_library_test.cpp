@@ -327,6 +327,52 @@ TEST_F(SearchAndLibraryScreens, ScrolledToItsEndTheListGrowsPageByPageWithTheAge
     takeScreenshot(*window, "search_last_page_light");
 }
 
+TEST_F(SearchAndLibraryScreens, AnAddressInTheSearchBarOpensItsVideoOrItsChannel) {
+    server.on("/youtubei/v1/player", [](const FakeRequest& request) {
+        if (bodyOf(request)["videoId"] == "vidWeb00001") {
+            return FakeAnswer::json(readFixture("player_web.json"));
+        }
+        return FakeAnswer::json("{}");
+    });
+    server.on("/youtubei/v1/navigation/resolve_url",
+              FakeAnswer::json(R"({"endpoint":{"browseEndpoint":{
+                  "browseId":"UCbois000000000000000001"}}})"));
+    server.on("/youtubei/v1/browse", FakeAnswer::json(readFixture("channel_page.json")));
+    QQuickWindow* window = start();
+    ASSERT_NE(window, nullptr);
+    click(*window, visibleItem(*window, "railDestination1"));
+    const auto submit = [&](const char* text) {
+        if (QQuickItem* clear = visibleItem(*window, "clearButton")) {
+            click(*window, clear);
+        }
+        click(*window, visibleItem(*window, "searchField"));
+        typeText(*window, text);
+        QTest::keyClick(window, Qt::Key_Return);
+    };
+
+    submit("https://www.youtube.com/watch?v=vidWeb00001");
+    ASSERT_TRUE(stackSettlesAt(*window, 2));
+    ASSERT_NE(visibleItem(*window, "videoPlayerPage"), nullptr);
+    EXPECT_EQ(visibleItem(*window, "pageTitle")->property("text").toString(), "Balade en forêt");
+    click(*window, visibleItem(*window, "backButton"));
+    ASSERT_TRUE(stackSettlesAt(*window, 1));
+
+    submit("youtube.com/@atelierbois");
+    ASSERT_TRUE(stackSettlesAt(*window, 2));
+    ASSERT_NE(visibleItem(*window, "channelVideosPage"), nullptr);
+    EXPECT_EQ(visibleItem(*window, "pageTitle")->property("text").toString(), "Atelier Bois");
+    click(*window, visibleItem(*window, "backButton"));
+    ASSERT_TRUE(stackSettlesAt(*window, 1));
+
+    submit("youtu.be/supprimee01");
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "errorPanel"); }));
+    EXPECT_EQ(visibleItem(*window, "statusMessage")->property("text").toString(),
+              "Cette vidéo n’existe pas ou a été supprimée.");
+    ASSERT_TRUE(framesSettle(*window));
+    takeScreenshot(*window, "search_unknown_video_light");
+    EXPECT_EQ(server.requestCount(searchPath), 0) << "addresses are not searched";
+}
+
 TEST_F(SearchAndLibraryScreens, LibraryHubOpensItsListsWhichRemoveAndClear) {
     QQuickWindow* window = start();
     ASSERT_NE(window, nullptr);
