@@ -53,14 +53,59 @@ ChannelUploadSort readSort(const QString& text) {
     throw UsageError{QStringLiteral("Tri inconnu : %1 (newest, popularity ou oldest).").arg(text)};
 }
 
-QCoro::Task<int> search(QStringList arguments) {
-    const CommonArguments common = readCommon(arguments, QStringLiteral("la recherche"), true);
-    YoutubeService youtube(youtubeOptions(common.endpoints));
-    const QList<VideoItem> videos = co_await youtube.searchVideos(common.subject);
+// The value of --pages, 1 when it is not given.
+int takePageCount(QStringList& arguments) {
+    const QString text =
+        takeOption(arguments, QStringLiteral("--pages")).value_or(QStringLiteral("1"));
+    bool ok = false;
+    const int pages = text.toInt(&ok);
+    if (!ok || pages < 1) {
+        throw UsageError{QStringLiteral("--pages attend un nombre entier positif.")};
+    }
+    return pages;
+}
+
+void printVideos(const QList<VideoItem>& videos) {
     for (const VideoItem& video : videos) {
         printLine(video.toJson());
     }
-    co_return foundOrNot(videos.size(), "Aucune vidéo.");
+}
+
+QCoro::Task<int> search(QStringList arguments) {
+    const int pages = takePageCount(arguments);
+    const CommonArguments common = readCommon(arguments, QStringLiteral("la recherche"), true);
+    YoutubeService youtube(youtubeOptions(common.endpoints));
+    QList<VideoItem> videos = co_await youtube.searchVideos(common.subject);
+    printVideos(videos);
+    qsizetype printed = videos.size();
+    for (int page = 1; page < pages && youtube.hasMoreSearchResults(); ++page) {
+        videos = co_await youtube.getNextSearchPage();
+        printVideos(videos);
+        printed += videos.size();
+    }
+    co_return foundOrNot(printed, "Aucune vidéo.");
+}
+
+QCoro::Task<int> openAddress(QStringList arguments) {
+    const CommonArguments common =
+        readCommon(arguments, QStringLiteral("l’adresse YouTube d’une vidéo ou d’une chaîne"));
+    const std::optional<youtube::YoutubeAddress> address =
+        youtube::parseYoutubeAddress(common.subject);
+    if (!address) {
+        throw UsageError{
+            QStringLiteral("Ce n’est pas l’adresse d’une vidéo ou d’une chaîne YouTube : %1")
+                .arg(common.subject)};
+    }
+    YoutubeService youtube(youtubeOptions(common.endpoints));
+    const AddressTarget target = co_await youtube.openAddress(*address);
+    OrderedJson json;
+    if (const auto* video = std::get_if<VideoItem>(&target)) {
+        json["video"] = video->toJson();
+    } else {
+        json["channel"] = channelJson(std::get<SubscriptionChannel>(target));
+    }
+    printLine(json);
+    co_return exitFound;
 }
 
 QCoro::Task<int> video(QStringList arguments) {
@@ -98,13 +143,7 @@ QCoro::Task<int> channelDetails(QStringList arguments) {
 QCoro::Task<int> uploads(QStringList arguments) {
     const ChannelUploadSort sort = readSort(
         takeOption(arguments, QStringLiteral("--sort")).value_or(QStringLiteral("newest")));
-    const QString pagesText =
-        takeOption(arguments, QStringLiteral("--pages")).value_or(QStringLiteral("1"));
-    bool ok = false;
-    const int pages = pagesText.toInt(&ok);
-    if (!ok || pages < 1) {
-        throw UsageError{QStringLiteral("--pages attend un nombre entier positif.")};
-    }
+    const int pages = takePageCount(arguments);
     const CommonArguments common =
         readCommon(arguments, QStringLiteral("l’identifiant de la chaîne"));
     YoutubeService youtube(youtubeOptions(common.endpoints));
@@ -112,9 +151,7 @@ QCoro::Task<int> uploads(QStringList arguments) {
     for (int page = 0; page < pages; ++page) {
         const ChannelUploadBatch batch =
             co_await youtube.getChannelUploadsPage(common.subject, sort);
-        for (const VideoItem& video : batch.videos) {
-            printLine(video.toJson());
-        }
+        printVideos(batch.videos);
         printed += batch.videos.size();
         if (!batch.hasMore) {
             break;
@@ -149,7 +186,8 @@ CliCommand command(const char* name, const QString& usage, Run run) {
 
 QList<CliCommand> youtubeCommands() {
     return {
-        command("search", QStringLiteral("REQUÊTE"), search),
+        command("search", QStringLiteral("REQUÊTE [--pages N]"), search),
+        command("open", QStringLiteral("ADRESSE"), openAddress),
         command("video", QStringLiteral("VIDEO_ID"), video),
         command("muxed", QStringLiteral("VIDEO_ID"), muxed),
         command("channel", QStringLiteral("CHANNEL_ID"), channel),

@@ -1,4 +1,5 @@
 #include "fakes/fake_web_server.h"
+#include "screens/search_answers.h"
 #include "support/qt_printers.h"
 #include "support/task_outcome.h"
 #include "youtube/youtube_fixtures.h"
@@ -67,6 +68,73 @@ TEST_F(YoutubeCliTest, SearchPrintsOneVideoPerLine) {
     EXPECT_EQ(bodyOf(server.requests().first())["query"], "tarte aux pommes");
 }
 
+TEST_F(YoutubeCliTest, SearchFollowsThePageCountUntilTheLastPage) {
+    server.on("/youtubei/v1/search", [](const FakeRequest& request) {
+        const std::string token = bodyOf(request).value("continuation", "");
+        if (token == "p2") {
+            return FakeAnswer::json(searchContinuation(numberedHits("s", 20, 20), "p3"));
+        }
+        if (token == "p3") {
+            return FakeAnswer::json(searchContinuation(numberedHits("s", 40, 4)));
+        }
+        return FakeAnswer::json(searchAnswer(numberedHits("s", 0, 20), "p2"));
+    });
+
+    const CliRun two = cli({"search", "tarte", "--pages", "2"});
+    EXPECT_EQ(two.exitCode, 0) << two.errors.toStdString();
+    ASSERT_EQ(two.lines.size(), 40);
+    EXPECT_EQ(Json::parse(two.lines.last().toStdString())["id"], "s39");
+    EXPECT_EQ(server.requests().size(), 2);
+
+    const CliRun all = cli({"search", "--pages", "10", "tarte", "aux", "pommes"});
+    EXPECT_EQ(all.exitCode, 0) << all.errors.toStdString();
+    EXPECT_EQ(all.lines.size(), 44);
+    EXPECT_EQ(server.requests().size(), 5) << "nothing asked past the last page";
+    EXPECT_EQ(bodyOf(server.requests().at(2))["query"], "tarte aux pommes");
+
+    const CliRun wrong = cli({"search", "tarte", "--pages", "0"});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.errors.contains("--pages attend un nombre entier positif."));
+    EXPECT_TRUE(wrong.errors.contains("Utilisation : mirelo-cli search REQUÊTE [--pages N]"));
+}
+
+TEST_F(YoutubeCliTest, OpenPrintsWhatAnAddressNames) {
+    server.on("/youtubei/v1/player", [](const FakeRequest& request) {
+        if (bodyOf(request)["videoId"] == "vidWeb00001") {
+            return FakeAnswer::json(readFixture("player_web.json"));
+        }
+        return FakeAnswer::json("{}");
+    });
+    server.on("/youtubei/v1/navigation/resolve_url",
+              FakeAnswer::json(R"({"endpoint":{"browseEndpoint":{
+                  "browseId":"UCbois000000000000000001"}}})"));
+    server.on("/youtubei/v1/browse", FakeAnswer::json(readFixture("channel_page.json")));
+
+    const CliRun video = cli({"open", "https://www.youtube.com/watch?v=vidWeb00001&t=42s"});
+    EXPECT_EQ(video.exitCode, 0) << video.errors.toStdString();
+    ASSERT_EQ(video.lines.size(), 1);
+    const Json printed = Json::parse(video.lines.first().toStdString());
+    EXPECT_EQ(printed["video"]["id"], "vidWeb00001");
+    EXPECT_EQ(printed["video"]["title"], "Balade en forêt");
+
+    const CliRun channel = cli({"open", "youtube.com/@atelierbois"});
+    EXPECT_EQ(channel.exitCode, 0) << channel.errors.toStdString();
+    ASSERT_EQ(channel.lines.size(), 1);
+    EXPECT_EQ(Json::parse(channel.lines.first().toStdString())["channel"]["title"], "Atelier Bois");
+    EXPECT_EQ(bodyOf(server.requests().at(1))["url"], "https://www.youtube.com/@atelierbois");
+
+    const CliRun removed = cli({"open", "youtu.be/supprimee01"});
+    EXPECT_EQ(removed.exitCode, 1);
+    EXPECT_TRUE(removed.lines.isEmpty());
+    EXPECT_TRUE(removed.errors.contains("Cette vidéo n’existe pas ou a été supprimée."))
+        << removed.errors.toStdString();
+
+    const CliRun elsewhere = cli({"open", "https://vimeo.com/76979871"});
+    EXPECT_EQ(elsewhere.exitCode, 2);
+    EXPECT_TRUE(elsewhere.errors.contains(
+        "Ce n’est pas l’adresse d’une vidéo ou d’une chaîne YouTube : https://vimeo.com/76979871"));
+}
+
 TEST_F(YoutubeCliTest, UploadsFollowTheSortAndThePageCount) {
     const QString channel = QStringLiteral("UCbois0000000000000000001");
     server.on("/youtubei/v1/browse", [channel](const FakeRequest& request) {
@@ -107,8 +175,7 @@ TEST_F(YoutubeCliTest, FailuresAndWrongCommandLinesAreToldInFrench) {
     const CliRun refused = cli({"muxed", "vidMuxed001"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.lines.isEmpty());
-    EXPECT_TRUE(refused.errors.contains("Vidéo indisponible : This video is private"))
-        << refused.errors.toStdString();
+    EXPECT_TRUE(refused.errors.contains("Cette vidéo est privée.")) << refused.errors.toStdString();
 
     const CliRun badSort = cli({"uploads", "UCx", "--sort", "random"});
     EXPECT_EQ(badSort.exitCode, 2);

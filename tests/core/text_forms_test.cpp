@@ -32,6 +32,36 @@ TEST(ShortDateText, PadsDayAndMonth) {
     EXPECT_EQ(shortDateText(QDateTime(QDate(1999, 12, 31), QTime(0, 0), Qt::UTC)), "31/12/1999");
 }
 
+// Exact dates (a video's own, a catalogue's) read as their largest whole unit, on the calendar
+// for days and beyond.
+TEST(RelativeAgeText, TakesTheLargestWholeUnit) {
+    const QDateTime now(QDate(2026, 3, 1), QTime(10, 0));
+    const struct {
+        QDateTime date;
+        const char* text;
+    } cases[] = {
+        {now.addSecs(5), "à l’instant"},
+        {now, "à l’instant"},
+        {now.addSecs(-59), "il y a 59 secondes"},
+        {now.addSecs(-60), "il y a 1 minute"},
+        {now.addSecs(-3599), "il y a 59 minutes"},
+        {now.addSecs(-7200), "il y a 2 heures"},
+        {QDateTime(QDate(2026, 2, 28), QTime(11, 0)), "il y a 23 heures"},
+        {QDateTime(QDate(2026, 2, 28), QTime(9, 0)), "il y a 1 jour"},
+        {QDateTime(QDate(2026, 2, 16), QTime(23, 59)), "il y a 13 jours"},
+        {QDateTime(QDate(2026, 2, 15), QTime(12, 0)), "il y a 2 semaines"},
+        {QDateTime(QDate(2026, 2, 1), QTime(10, 1)), "il y a 4 semaines"},
+        {QDateTime(QDate(2026, 2, 1), QTime(10, 0)), "il y a 1 mois"},
+        {QDateTime(QDate(2025, 3, 2), QTime(0, 0)), "il y a 11 mois"},
+        {QDateTime(QDate(2025, 3, 1), QTime(0, 0)), "il y a 1 an"},
+        {QDateTime(QDate(2009, 10, 25), QTime(6, 57), Qt::UTC), "il y a 16 ans"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(relativeAgeText(c.date, now), QString::fromUtf8(c.text))
+            << c.date.toString(Qt::ISODate).toStdString();
+    }
+}
+
 TEST(NormalizeForMatching, KeepsLettersDigitsAccentsAndArabic) {
     const std::pair<const char*, const char*> cases[] = {
         {"Hello, World!", "hello world "},

@@ -75,6 +75,30 @@ TEST(VideoItem, RoundTripKeepsEveryFieldButSubSecondDuration) {
     EXPECT_EQ(back->channelId, std::nullopt);
 }
 
+// A past live keeps its flag after "uploadDate"; records written before the flag existed, or
+// by anything else, read as no live.
+TEST(VideoItem, TheLiveFlagIsWrittenOnlyForAPastLive) {
+    VideoItem streamed = fullVideo();
+    streamed.wasLive = true;
+    const std::string json = streamed.toJson().dump();
+    EXPECT_TRUE(json.ends_with(R"("uploadDate":"2009-10-25T06:57:33.000Z","wasLive":true})"))
+        << json;
+    EXPECT_EQ(VideoItem::fromJson(Json::parse(json)), streamed);
+    EXPECT_EQ(fullVideo().toJson().dump().find("wasLive"), std::string::npos);
+
+    const char* notLive[] = {
+        R"({"id":"a","title":"t","author":"","thumbnailUrl":"","uploadDate":"2021-03-05T14:00:00"})",
+        R"({"id":"a","title":"t","author":"","thumbnailUrl":"","wasLive":false})",
+        R"({"id":"a","title":"t","author":"","thumbnailUrl":"","wasLive":"true"})",
+        R"({"id":"a","title":"t","author":"","thumbnailUrl":"","wasLive":1})",
+    };
+    for (const char* stored : notLive) {
+        const std::optional<VideoItem> video = read(stored);
+        ASSERT_TRUE(video.has_value()) << stored;
+        EXPECT_FALSE(video->wasLive) << stored;
+    }
+}
+
 TEST(VideoItem, ReadsLenientlyButRequiresItsFourTexts) {
     const auto base = [](const char* extra) {
         return std::string(R"({"id":"a","title":"t","author":"","thumbnailUrl":"")") + extra + "}";

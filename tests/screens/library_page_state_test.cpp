@@ -131,7 +131,7 @@ TEST_F(LibraryPagesTest, ClearingEmptiesOnlyItsOwnListOnScreenAndOnDisk) {
     EXPECT_EQ(hub.historyCount(), 0);
 }
 
-TEST(VideoListModelTexts, StatisticsLineHoldsOnlyThePresentCountsInCompactForm) {
+TEST(VideoListModelTexts, StatisticsLineHoldsOnlyThePresentPartsInCompactForm) {
     const struct {
         std::optional<qint64> views, likes;
         QString line;
@@ -149,6 +149,25 @@ TEST(VideoListModelTexts, StatisticsLineHoldsOnlyThePresentCountsInCompactForm) 
         item.likeCount = c.likes;
         EXPECT_EQ(VideoListModel::statisticsLine(item), c.line) << c.line.toStdString();
     }
+
+    // The age follows the counts, relative to now; a past live says so.
+    const QDateTime now(QDate(2026, 3, 31), QTime(15, 42));
+    VideoItem aged = video("a");
+    aged.viewCount = 1250;
+    aged.likeCount = 40;
+    aged.uploadDate = QDateTime(QDate(2025, 6, 30), QTime(0, 0));
+    EXPECT_EQ(VideoListModel::statisticsLine(aged, now), "1.3 k vues • 40 likes • il y a 9 mois");
+    aged.likeCount.reset();
+    aged.uploadDate = QDateTime(QDate(2026, 3, 28), QTime(0, 0));
+    EXPECT_EQ(VideoListModel::statisticsLine(aged, now), "1.3 k vues • il y a 3 jours");
+    aged.viewCount.reset();
+    aged.uploadDate = QDateTime(QDate(2025, 3, 31), QTime(0, 0));
+    EXPECT_EQ(VideoListModel::statisticsLine(aged, now), "il y a 1 an");
+    aged.viewCount = 21573;
+    aged.uploadDate = QDateTime(QDate(2026, 3, 31), QTime(15, 28));
+    aged.wasLive = true;
+    EXPECT_EQ(VideoListModel::statisticsLine(aged, now), "22 k vues • diffusé il y a 14 minutes");
+
     VideoItem described = video("d");
     described.description = "  Première ligne\n\n  seconde\tligne  ";
     EXPECT_EQ(VideoListModel::descriptionLine(described), "Première ligne seconde ligne");

@@ -220,3 +220,161 @@ TEST_F(SearchPageStateTest, AStateGoneDuringTheSearchIsLeftAlone) {
     EXPECT_TRUE(staysFor([&] { return server.requestCount(searchPath) <= 1; }, 300ms))
         << "no use of the deleted state, no second search";
 }
+
+namespace {
+
+std::string continuationOf(const FakeRequest& request) {
+    return bodyOf(request).value("continuation", "");
+}
+
+} // namespace
+
+// Each page is ranked on its own and goes below the cards shown; a failed page keeps them all
+// and is asked again only when the person says so.
+TEST_F(SearchPageStateTest, PagesGoBelowTheShownOnesAndAFailedPageWaitsForRetry) {
+    auto failing = std::make_shared<bool>(true);
+    server.on(searchPath, [failing](const FakeRequest& request) {
+        const std::string token = continuationOf(request);
+        if (token == "p2") {
+            return FakeAnswer::json(searchContinuation(
+                {{"b1", "Vidéo 1", 10, ""}, {"b2", "Le test de la semaine avec les amis", 10, ""}},
+                "p3"));
+        }
+        if (token == "p3") {
+            if (*failing) {
+                return FakeAnswer::json("{}", 503);
+            }
+            return FakeAnswer::json(searchContinuation({{"c1", "Dernière", 10, ""}}));
+        }
+        return FakeAnswer::json(searchAnswer({{"a1", "Premier", 10, ""},
+                                              {"a2", "Le test de la semaine avec les amis", 10, ""},
+                                              {"a3", "Troisième", 10, ""}},
+                                             "p2"));
+    });
+    SearchPageState state(options(), settings);
+    state.setQuery("tarte");
+    state.search();
+    ASSERT_TRUE(searchEnds(state));
+    settings.setPreferredLanguage("fr");
+
+    state.loadNextPage();
+    EXPECT_TRUE(state.results()->isLoading());
+    state.loadNextPage(); // scrolled to the end again meanwhile: one request
+    ASSERT_TRUE(eventually([&] { return !state.results()->isLoading(); }));
+    EXPECT_EQ(resultIds(state), QStringList({"a1", "a2", "a3", "b2", "b1"}));
+
+    Log::Capture log;
+    state.loadNextPage();
+    ASSERT_TRUE(eventually([&] { return !state.results()->errorText().isEmpty(); }));
+    EXPECT_FALSE(state.results()->isLoading());
+    EXPECT_EQ(state.results()->errorText(),
+              "YouTube rencontre un problème temporaire.\nUne nouvelle tentative a été faite ; "
+              "réessaie dans un instant.");
+    EXPECT_EQ(state.body(), Body::Results) << "the cards stay";
+    EXPECT_EQ(state.results()->count(), 5);
+    EXPECT_TRUE(log.contains("Page suivante de la recherche échouée: "));
+    const int asked = server.requestCount(searchPath);
+    state.loadNextPage();
+    EXPECT_TRUE(staysFor([&] { return server.requestCount(searchPath) == asked; }, 100ms))
+        << "no new try until the person asks for one";
+
+    *failing = false;
+    state.retryNextPage();
+    EXPECT_EQ(state.results()->errorText(), "");
+    ASSERT_TRUE(eventually([&] { return state.results()->count() == 6; }));
+    EXPECT_FALSE(state.results()->isLoading());
+    EXPECT_EQ(continuationOf(server.requests().last()), "p3");
+
+    state.loadNextPage(); // the end of the results
+    EXPECT_FALSE(state.results()->isLoading());
+    EXPECT_TRUE(staysFor([&] { return server.requestCount(searchPath) == asked + 1; }, 100ms));
+}
+
+TEST_F(SearchPageStateTest, ANewSearchOrAClearDropsAPageStillOnItsWay) {
+    server.on(searchPath, [](const FakeRequest& request) {
+        if (continuationOf(request) == "p2") {
+            FakeAnswer late = FakeAnswer::json(searchContinuation({{"late", "Tard", 1, ""}}));
+            late.delay = 150ms;
+            return late;
+        }
+        const bool other = bodyOf(request)["query"] == "autre";
+        return FakeAnswer::json(searchAnswer({{other ? "b1" : "a1", "Vidéo", 1, ""}}, "p2"));
+    });
+    SearchPageState state(options(), settings);
+    state.setQuery("tarte");
+    state.search();
+    ASSERT_TRUE(searchEnds(state));
+
+    state.loadNextPage();
+    state.setQuery("autre");
+    state.search();
+    EXPECT_FALSE(state.results()->isLoading());
+    ASSERT_TRUE(searchEnds(state));
+    EXPECT_TRUE(staysFor([&] { return resultIds(state) == QStringList({"b1"}); }, 300ms));
+
+    state.loadNextPage();
+    state.clear();
+    EXPECT_FALSE(state.results()->isLoading());
+    EXPECT_TRUE(staysFor([&] { return state.results()->count() == 0; }, 300ms));
+}
+
+TEST_F(SearchPageStateTest, AnAddressOpensWhatItNamesOrSaysWhyItCannot) {
+    server.on("/youtubei/v1/player", [](const FakeRequest& request) {
+        if (bodyOf(request)["videoId"] == "vidWeb00001") {
+            return FakeAnswer::json(readFixture("player_web.json"));
+        }
+        return FakeAnswer::json(R"({"playabilityStatus":{"status":"LOGIN_REQUIRED",
+                                    "reason":"This video is private"}})");
+    });
+    server.on("/youtubei/v1/navigation/resolve_url",
+              FakeAnswer::json(R"({"endpoint":{"browseEndpoint":{
+                  "browseId":"UCbois000000000000000001"}}})"));
+    server.on("/youtubei/v1/browse", FakeAnswer::json(readFixture("channel_page.json")));
+    answerWith(threeVideos());
+    SearchPageState state(options(), settings);
+    state.setQuery("tarte");
+    state.search();
+    ASSERT_TRUE(searchEnds(state));
+    QSignalSpy videos(&state, &SearchPageState::videoOpened);
+    QSignalSpy channels(&state, &SearchPageState::channelOpened);
+
+    state.setQuery(" https://youtu.be/vidWeb00001?si=partage ");
+    state.search();
+    EXPECT_TRUE(state.isSearching());
+    ASSERT_TRUE(searchEnds(state));
+    ASSERT_EQ(videos.count(), 1);
+    EXPECT_EQ(videos.first().first().value<VideoItem>().title, "Balade en forêt");
+    EXPECT_EQ(state.lastQuery(), "tarte") << "the results of the last search stay";
+    EXPECT_EQ(state.results()->count(), 3);
+
+    state.setQuery("youtube.com/@atelierbois");
+    state.search();
+    ASSERT_TRUE(searchEnds(state));
+    ASSERT_EQ(channels.count(), 1);
+    EXPECT_EQ(channels.first().first().value<SubscriptionChannel>().title, "Atelier Bois");
+    EXPECT_EQ(server.requestCount(searchPath), 1) << "addresses are not searched";
+
+    const struct {
+        const char* address;
+        QString message;
+    } refused[] = {
+        {"youtube.com/watch?v=abc", "Cette vidéo n’existe pas ou a été supprimée."},
+        {"https://www.youtube.com/watch?v=prive000001", "Cette vidéo est privée."},
+    };
+    for (const auto& c : refused) {
+        state.setQuery(c.address);
+        state.search();
+        ASSERT_TRUE(searchEnds(state)) << c.address;
+        EXPECT_EQ(state.body(), Body::Failed) << c.address;
+        EXPECT_EQ(state.errorMessage(), c.message) << c.address;
+        EXPECT_EQ(state.lastQuery(), c.address);
+    }
+    EXPECT_EQ(videos.count(), 1);
+
+    // Another site's address is searched as text.
+    state.setQuery("https://vimeo.com/76979871");
+    state.search();
+    ASSERT_TRUE(searchEnds(state));
+    EXPECT_EQ(state.body(), Body::Results);
+    EXPECT_EQ(bodyOf(server.requests().last())["query"], "https://vimeo.com/76979871");
+}

@@ -251,6 +251,31 @@ TEST_F(VideoPlayerPageTest, WithoutTheMuxedStreamInTimePlaysFromYtDlpAlone) {
     EXPECT_EQ(library.watchCounts().value("vidPlayer01"), 2) << "one view per page";
 }
 
+// A video YouTube refuses or does not know says why, in French, without the yt-dlp fallback,
+// which would only meet the same refusal.
+TEST_F(VideoPlayerPageTest, ARefusedOrUnknownVideoSaysWhyWithoutAskingYtDlp) {
+    const struct {
+        FakeAnswer answer;
+        QString message;
+    } cases[] = {
+        {FakeAnswer::json(readFixture("player_android_private.json")), "Cette vidéo est privée."},
+        {FakeAnswer::json("{}"), "Cette vidéo n’existe pas ou a été supprimée."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        serveMuxedStream(c.answer);
+        Log::Capture lines;
+        auto page = openLoaded(video());
+
+        EXPECT_EQ(page->errorMessage(), c.message);
+        EXPECT_FALSE(page->isLoading());
+        EXPECT_TRUE(lines.contains("[YT-PLAYER] " + c.message));
+        EXPECT_TRUE(lines.lines().filter("fallback yt-dlp-only").isEmpty());
+    }
+    EXPECT_TRUE(tools.calls().empty()) << "yt-dlp never started";
+    EXPECT_TRUE(library.history().isEmpty());
+}
+
 TEST_F(VideoPlayerPageTest, AYtDlpOnlyDownloadThatDiesFailsThePreBuffer) {
     serveMuxedStream(FakeAnswer::json("{}", 500));
     offerHdPair(720, 1280, Json::array(), Download{10, 20, 4096});

@@ -98,6 +98,7 @@ protected:
         AppServiceSet screens = AppServiceSet::standard();
         screens.youtube = YoutubeServiceOptions();
         screens.youtube.endpoints = endpointsOf(server);
+        screens.youtube.searchRetryDelay = 10ms;
         screens.hd = &hd;
         screens.sponsorBlock = &sponsorBlock;
         screens.player.audioOutput = QStringLiteral("null");
@@ -231,6 +232,145 @@ TEST_F(SearchAndLibraryScreens, SearchFailureShowsTheErrorPanelAndRetrySearchesA
     server.on(searchPath, FakeAnswer::json(searchAnswer({{"only1", "Seule vidéo", 5, ""}})));
     click(*window, visibleItem(*window, "statusAction"));
     ASSERT_TRUE(eventually([&] { return visibleItem(*window, "videoResultCard"); }));
+}
+
+// Cards tell how old each video is; a list scrolled to its end asks for the next page, keeps
+// every card when one fails and offers "Réessayer" below them.
+TEST_F(SearchAndLibraryScreens, ScrolledToItsEndTheListGrowsPageByPageWithTheAgesOnTheCards) {
+    const QStringList ages = {"9 months ago", "Streamed 14 minutes ago", "3 days ago", "1 year ago",
+                              "2 weeks ago"};
+    const auto hits = [&](const QString& prefix, int first, int count) {
+        QList<SearchHit> page;
+        for (int n = first; n < first + count; ++n) {
+            page.append({prefix + QString::number(n),
+                         QStringLiteral("Tarte aux pommes, recette numéro %1").arg(n),
+                         1250 * (n + 1), QStringLiteral("Une recette simple pour le goûter."),
+                         ages[n % ages.size()]});
+        }
+        return page;
+    };
+    for (int n = 0; n < 45; ++n) {
+        server.on(thumbnailPath(QStringLiteral("p%1").arg(n)), [n](const FakeRequest&) {
+            FakeAnswer answer;
+            answer.contentType = "image/jpeg";
+            answer.body = thumbnailPicture(n);
+            return answer;
+        });
+    }
+    auto failing = std::make_shared<bool>(true);
+    server.on(searchPath, [&, failing](const FakeRequest& request) {
+        const std::string token = bodyOf(request).value("continuation", "");
+        if (token == "p2") {
+            return FakeAnswer::json(searchContinuation(hits("p", 20, 20), "p3"));
+        }
+        if (token == "p3") {
+            return *failing ? FakeAnswer::json("{}", 503)
+                            : FakeAnswer::json(searchContinuation(hits("p", 40, 5)));
+        }
+        return FakeAnswer::json(searchAnswer(hits("p", 0, 20), "p2"));
+    });
+    const auto pagesAsked = [&] {
+        QStringList tokens;
+        for (const FakeRequest& request : server.requests()) {
+            if (request.path == searchPath) {
+                tokens.append(QString::fromStdString(bodyOf(request).value("continuation", "")));
+            }
+        }
+        return tokens;
+    };
+    QQuickWindow* window = start();
+    ASSERT_NE(window, nullptr);
+    click(*window, visibleItem(*window, "railDestination1"));
+    click(*window, visibleItem(*window, "searchField"));
+    typeText(*window, "tarte");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "videoResultCard"); }));
+
+    const QList<QQuickItem*> cards = visibleItems(window->contentItem(), "videoResultCard");
+    ASSERT_GE(cards.size(), 2);
+    EXPECT_EQ(cards[0]->property("statisticsLine").toString(), "1.3 k vues • il y a 9 mois");
+    EXPECT_EQ(cards[1]->property("statisticsLine").toString(),
+              "2.5 k vues • diffusé il y a 14 minutes");
+    ASSERT_TRUE(framesSettle(*window));
+    takeScreenshot(*window, "search_ages_light");
+
+    QQuickItem* list = visibleItem(*window, "resultList");
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(eventually([&] { return list->property("count").toInt() == 40; }));
+    EXPECT_EQ(pagesAsked(), QStringList({"", "p2"}));
+
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "moreFailure"); }));
+    EXPECT_EQ(list->property("count").toInt(), 40) << "no card lost";
+    EXPECT_EQ(pagesAsked(), QStringList({"", "p2", "p3", "p3"})) << "asked again once";
+    QQuickItem* failure = visibleItem(*window, "moreFailure");
+    QQuickItem* retry = nullptr;
+    for (QQuickItem* item : visibleItems(failure, "statusAction")) {
+        retry = item;
+    }
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(visibleItems(failure, "statusMessage").first()->property("text").toString(),
+              "YouTube rencontre un problème temporaire.\nUne nouvelle tentative a été faite ; "
+              "réessaie dans un instant.");
+    ASSERT_TRUE(framesSettle(*window));
+    takeScreenshot(*window, "search_next_page_failed_light");
+    EXPECT_EQ(pagesAsked().size(), 4) << "no new try before Réessayer";
+
+    *failing = false;
+    click(*window, retry);
+    ASSERT_TRUE(eventually([&] { return list->property("count").toInt() == 45; }));
+    ASSERT_TRUE(eventually([&] { return !visibleItem(*window, "moreFailure"); }));
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    EXPECT_TRUE(staysFor([&] { return pagesAsked().size() == 5; }, 300ms))
+        << "nothing asked past the end";
+    ASSERT_TRUE(framesSettle(*window));
+    takeScreenshot(*window, "search_last_page_light");
+}
+
+TEST_F(SearchAndLibraryScreens, AnAddressInTheSearchBarOpensItsVideoOrItsChannel) {
+    server.on("/youtubei/v1/player", [](const FakeRequest& request) {
+        if (bodyOf(request)["videoId"] == "vidWeb00001") {
+            return FakeAnswer::json(readFixture("player_web.json"));
+        }
+        return FakeAnswer::json("{}");
+    });
+    server.on("/youtubei/v1/navigation/resolve_url",
+              FakeAnswer::json(R"({"endpoint":{"browseEndpoint":{
+                  "browseId":"UCbois000000000000000001"}}})"));
+    server.on("/youtubei/v1/browse", FakeAnswer::json(readFixture("channel_page.json")));
+    QQuickWindow* window = start();
+    ASSERT_NE(window, nullptr);
+    click(*window, visibleItem(*window, "railDestination1"));
+    const auto submit = [&](const char* text) {
+        if (QQuickItem* clear = visibleItem(*window, "clearButton")) {
+            click(*window, clear);
+        }
+        click(*window, visibleItem(*window, "searchField"));
+        typeText(*window, text);
+        QTest::keyClick(window, Qt::Key_Return);
+    };
+
+    submit("https://www.youtube.com/watch?v=vidWeb00001");
+    ASSERT_TRUE(stackSettlesAt(*window, 2));
+    ASSERT_NE(visibleItem(*window, "videoPlayerPage"), nullptr);
+    EXPECT_EQ(visibleItem(*window, "pageTitle")->property("text").toString(), "Balade en forêt");
+    click(*window, visibleItem(*window, "backButton"));
+    ASSERT_TRUE(stackSettlesAt(*window, 1));
+
+    submit("youtube.com/@atelierbois");
+    ASSERT_TRUE(stackSettlesAt(*window, 2));
+    ASSERT_NE(visibleItem(*window, "channelVideosPage"), nullptr);
+    EXPECT_EQ(visibleItem(*window, "pageTitle")->property("text").toString(), "Atelier Bois");
+    click(*window, visibleItem(*window, "backButton"));
+    ASSERT_TRUE(stackSettlesAt(*window, 1));
+
+    submit("youtu.be/supprimee01");
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "errorPanel"); }));
+    EXPECT_EQ(visibleItem(*window, "statusMessage")->property("text").toString(),
+              "Cette vidéo n’existe pas ou a été supprimée.");
+    ASSERT_TRUE(framesSettle(*window));
+    takeScreenshot(*window, "search_unknown_video_light");
+    EXPECT_EQ(server.requestCount(searchPath), 0) << "addresses are not searched";
 }
 
 TEST_F(SearchAndLibraryScreens, LibraryHubOpensItsListsWhichRemoveAndClear) {

@@ -2,6 +2,7 @@
 // them.
 #include "core/failure.h"
 #include "core/http_client.h"
+#include "core/text_forms.h"
 #include "services/youtube/youtube_web_client/youtube_answer_checks.h"
 #include "services/youtube/youtube_web_client/youtube_channel_parser.h"
 #include "services/youtube/youtube_web_client/youtube_player_parser.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
@@ -63,7 +65,9 @@ TEST(YoutubeRecordingsTest, EveryRecordedAnswerIsChecked) {
 }
 
 TEST(YoutubeRecordingsTest, SearchFirstPage) {
-    const QList<WebVideo> videos = parseSearchResults(answer("search_videos_first_page.json"));
+    const SearchPage page = parseSearchResults(answer("search_videos_first_page.json"));
+    const QList<WebVideo>& videos = page.videos;
+    EXPECT_TRUE(page.continuationToken.startsWith("Ep0DEgR0ZXN0"));
     ASSERT_EQ(videos.size(), 20);
     const WebVideo& first = videos.first();
     EXPECT_EQ(first.id, "Z8KYabgkMbw");
@@ -82,6 +86,46 @@ TEST(YoutubeRecordingsTest, SearchFirstPage) {
         EXPECT_FALSE(video.title.isEmpty()) << video.id.toStdString();
         EXPECT_TRUE(video.channelId.startsWith("UC")) << video.id.toStdString();
         EXPECT_TRUE(video.viewCount) << video.id.toStdString();
+    }
+}
+
+// Every listed video carries its age, in the English the client asks for.
+TEST(YoutubeRecordingsTest, ListedVideosCarryTheirAge) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto ageOf = [&](const WebVideo& video) {
+        return video.uploadDate ? relativeAgeText(*video.uploadDate, now) : QString();
+    };
+    const QList<WebVideo> found =
+        parseSearchResults(answer("search_videos_first_page.json")).videos;
+    ASSERT_EQ(found.size(), 20);
+    for (const WebVideo& video : found) {
+        EXPECT_TRUE(video.uploadDate) << video.id.toStdString();
+    }
+    EXPECT_EQ(ageOf(found[0]), "il y a 9 mois");
+    EXPECT_EQ(ageOf(found[6]), "il y a 2 heures");
+    EXPECT_EQ(ageOf(found[7]), "il y a 3 semaines");
+    const auto streamed = std::find_if(found.begin(), found.end(),
+                                       [](const WebVideo& video) { return video.wasLive; });
+    ASSERT_NE(streamed, found.end());
+    EXPECT_EQ(streamed->id, "cguSj5lvNto"); // "Streamed 14 minutes ago"
+    EXPECT_EQ(ageOf(*streamed), "il y a 14 minutes");
+    EXPECT_EQ(std::count_if(found.begin(), found.end(),
+                            [](const WebVideo& video) { return video.wasLive; }),
+              2);
+
+    const UploadsPage uploads =
+        parseUploadsTab(answer("browse_channel_videos_tab.json"), "UCTwECeGqMZee77BjdoYtI2Q");
+    ASSERT_EQ(uploads.videos.size(), 30);
+    for (const WebVideo& video : uploads.videos) {
+        EXPECT_TRUE(video.uploadDate) << video.id.toStdString();
+        EXPECT_FALSE(video.wasLive) << video.id.toStdString();
+    }
+    EXPECT_EQ(ageOf(uploads.videos.first()), "il y a 13 jours");
+    EXPECT_EQ(ageOf(uploads.videos[4]), "il y a 1 mois");
+    EXPECT_EQ(ageOf(uploads.videos.last()), "il y a 1 an");
+    // Newest first, as the tab lists them.
+    for (qsizetype n = 1; n < uploads.videos.size(); ++n) {
+        EXPECT_LE(*uploads.videos[n].uploadDate, *uploads.videos[n - 1].uploadDate) << n;
     }
 }
 
@@ -160,11 +204,19 @@ TEST(YoutubeRecordingsTest, ChannelVideosTab) {
 TEST(YoutubeRecordingsTest, RecordedErrorsAreFailures) {
     EXPECT_EQ(kindOf([] { readAnswer(recorded("error_browse_400_invalid_browse_id.json", 400)); }),
               FailureKind::other);
+    // Asked about a channel, the same answer says that the channel does not exist.
+    try {
+        readAnswer(recorded("error_browse_400_invalid_browse_id.json", 400), AnswerAbout::channel);
+        ADD_FAILURE() << "an unknown channel was read";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.kind(), FailureKind::unavailable);
+        EXPECT_EQ(failure.message(), "Cette chaîne n’existe pas.");
+    }
     try {
         parseMuxedStreams(answer("error_player_android_private.json"), "8VajtrESJzA");
         ADD_FAILURE() << "a private video gave streams";
     } catch (const Failure& failure) {
-        EXPECT_EQ(failure.kind(), FailureKind::other);
-        EXPECT_TRUE(failure.message().contains("This video is private"));
+        EXPECT_EQ(failure.kind(), FailureKind::unavailable);
+        EXPECT_EQ(failure.message(), "Cette vidéo est privée.");
     }
 }

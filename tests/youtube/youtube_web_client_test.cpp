@@ -37,8 +37,9 @@ TEST_F(YoutubeWebClientTest, SearchReadsTheVideosOfTheFirstPageAsTheWebClient) {
     const auto outcome = runToEnd(client.search("tarte"));
 
     ASSERT_TRUE(outcome.value) << outcome.failure->message().toStdString();
-    const QList<WebVideo>& videos = *outcome.value;
+    const QList<WebVideo>& videos = outcome.value->videos;
     ASSERT_EQ(videos.size(), 3); // the shelf and the duplicate are left out
+    EXPECT_EQ(outcome.value->continuationToken, "next-search-page");
     EXPECT_EQ(videos[0].id, "vid00000001");
     EXPECT_EQ(videos[0].title, "Tarte aux pommes facile");
     EXPECT_EQ(videos[0].author, "Cuisine Maison");
@@ -46,6 +47,10 @@ TEST_F(YoutubeWebClientTest, SearchReadsTheVideosOfTheFirstPageAsTheWebClient) {
     EXPECT_EQ(videos[0].duration, std::chrono::milliseconds(725000));
     EXPECT_EQ(videos[0].viewCount, 390201);
     EXPECT_EQ(videos[0].description, "La recette simple");
+    ASSERT_TRUE(videos[0].uploadDate); // "9 months ago"
+    EXPECT_EQ(videos[0].uploadDate->date(), QDate::currentDate().addMonths(-9));
+    EXPECT_FALSE(videos[0].wasLive);
+    EXPECT_FALSE(videos[1].uploadDate) << "live now: no age";
     EXPECT_EQ(videos[1].author, "Marché TV");
     EXPECT_EQ(videos[1].viewCount, 1204);
     EXPECT_FALSE(videos[1].duration);
@@ -163,8 +168,15 @@ TEST_F(YoutubeWebClientTest, AnswersAboutAnotherVideoOrWithoutDetailsAreFailures
                                               "reason":"Video unavailable"}})"));
     const auto unavailable = runToEnd(client.getVideo("vidWeb00001"));
     ASSERT_TRUE(unavailable.failure);
-    EXPECT_EQ(unavailable.failure->kind(), FailureKind::other);
-    EXPECT_TRUE(unavailable.failure->message().contains("Video unavailable"));
+    EXPECT_EQ(unavailable.failure->kind(), FailureKind::unavailable);
+    EXPECT_EQ(unavailable.failure->message(), "Cette vidéo n’existe pas ou a été supprimée.");
+
+    // YouTube's whole answer about an id it does not know.
+    server.on(playerPath, FakeAnswer::json("{}"));
+    const auto unknown = runToEnd(client.getVideo("inconnu0001"));
+    ASSERT_TRUE(unknown.failure);
+    EXPECT_EQ(unknown.failure->kind(), FailureKind::unavailable);
+    EXPECT_EQ(unknown.failure->message(), "Cette vidéo n’existe pas ou a été supprimée.");
 
     server.on(playerPath, FakeAnswer::json(R"({"playabilityStatus":{"status":"LOGIN_REQUIRED",
                    "reason":"Sign in to confirm you’re not a bot"}})"));
@@ -195,8 +207,8 @@ TEST_F(YoutubeWebClientTest, MuxedStreamsComeFromTheAndroidRouteWithDirectAddres
     server.on(reelPath, FakeAnswer::json(readFixture("player_android_private.json")));
     const auto denied = runToEnd(client.getMuxedStreams("vidMuxed001"));
     ASSERT_TRUE(denied.failure);
-    EXPECT_EQ(denied.failure->kind(), FailureKind::other);
-    EXPECT_TRUE(denied.failure->message().contains("private"));
+    EXPECT_EQ(denied.failure->kind(), FailureKind::unavailable);
+    EXPECT_EQ(denied.failure->message(), "Cette vidéo est privée.");
 }
 
 TEST_F(YoutubeWebClientTest, ChannelsAreReadFromBothHeaderShapes) {

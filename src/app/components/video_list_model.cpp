@@ -67,13 +67,17 @@ void VideoListModel::setErrorText(const QString& text) {
     }
 }
 
-QString VideoListModel::statisticsLine(const VideoItem& video) {
+QString VideoListModel::statisticsLine(const VideoItem& video, const QDateTime& now) {
     QStringList parts;
     if (video.viewCount) {
         parts.append(compactCount(*video.viewCount) + QStringLiteral(" vues"));
     }
     if (video.likeCount) {
         parts.append(compactCount(*video.likeCount) + QStringLiteral(" likes"));
+    }
+    if (video.uploadDate) {
+        const QString age = relativeAgeText(*video.uploadDate, now);
+        parts.append(video.wasLive ? QStringLiteral("diffusé ") + age : age);
     }
     return parts.join(QStringLiteral(" • "));
 }

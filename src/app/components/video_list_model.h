@@ -47,8 +47,10 @@ public:
     const QString& errorText() const { return _errorText; }
     void setErrorText(const QString& text);
 
-    // "{views} vues • {likes} likes" with only the counts present; "" without any.
-    static QString statisticsLine(const VideoItem& video);
+    // "{views} vues • {likes} likes • il y a 9 mois" with only the parts known ("diffusé il y
+    // a 14 minutes" for a past live); "" without any.
+    static QString statisticsLine(const VideoItem& video,
+                                  const QDateTime& now = QDateTime::currentDateTime());
     // The description trimmed, every run of white space made one space.
     static QString descriptionLine(const VideoItem& video);
 

@@ -17,6 +17,8 @@ QString failureKindName(FailureKind kind) {
         return QStringLiteral("network");
     case FailureKind::timeout:
         return QStringLiteral("timeout");
+    case FailureKind::unavailable:
+        return QStringLiteral("unavailable");
     case FailureKind::other:
         break;
     }

@@ -7,7 +7,9 @@
 namespace mirelo {
 
 // What went wrong, as far as a caller deciding between retry, fallback and giving up cares.
-enum class FailureKind { requestLimit, transient, fatal, network, timeout, other };
+// `unavailable`: the thing asked for does not exist or is refused for good (removed, private,
+// blocked); asking again does not help.
+enum class FailureKind { requestLimit, transient, fatal, network, timeout, other, unavailable };
 
 // The one exception type of the application: a French message meant for the user and a kind.
 class Failure : public std::exception {

@@ -12,6 +12,22 @@ QString twoDigits(qint64 value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
+QString ago(qint64 amount, const char* singular, const char* plural) {
+    return QStringLiteral("il y a %1 %2")
+        .arg(amount)
+        .arg(QString::fromUtf8(amount > 1 ? plural : singular));
+}
+
+// Whole calendar months from `from` to `to`.
+int monthsBetween(const QDateTime& from, const QDateTime& to) {
+    int months =
+        (to.date().year() - from.date().year()) * 12 + to.date().month() - from.date().month();
+    if (months > 0 && from.addMonths(months) > to) {
+        --months;
+    }
+    return months;
+}
+
 } // namespace
 
 QString compactCount(qint64 value) {
@@ -51,6 +67,34 @@ QString shortDateText(const QDateTime& dateTime) {
     return QStringLiteral("%1/%2/%3")
         .arg(twoDigits(date.day()), twoDigits(date.month()))
         .arg(date.year());
+}
+
+QString relativeAgeText(const QDateTime& date, const QDateTime& now) {
+    const qint64 seconds = date.secsTo(now);
+    if (seconds <= 0) {
+        return QStringLiteral("à l’instant");
+    }
+    if (seconds < 60) {
+        return ago(seconds, "seconde", "secondes");
+    }
+    if (seconds < 3600) {
+        return ago(seconds / 60, "minute", "minutes");
+    }
+    if (seconds < 24 * 3600) {
+        return ago(seconds / 3600, "heure", "heures");
+    }
+    const qint64 days = std::max<qint64>(1, date.date().daysTo(now.date()));
+    if (days < 14) {
+        return ago(days, "jour", "jours");
+    }
+    const int months = monthsBetween(date, now);
+    if (months < 1) {
+        return ago(days / 7, "semaine", "semaines");
+    }
+    if (months < 12) {
+        return ago(months, "mois", "mois");
+    }
+    return ago(months / 12, "an", "ans");
 }
 
 QString normalizeForMatching(const QString& text) {

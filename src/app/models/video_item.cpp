@@ -63,6 +63,9 @@ OrderedJson VideoItem::toJson() const {
     if (uploadDate) {
         json["uploadDate"] = stdString(uploadDate->toString(Qt::ISODateWithMs));
     }
+    if (wasLive) {
+        json["wasLive"] = true;
+    }
     return json;
 }
 
@@ -95,6 +98,9 @@ std::optional<VideoItem> VideoItem::fromJson(const Json& object) {
             video.uploadDate = parsed;
         }
     }
+    // Records written before the flag existed have no key: not a live.
+    const Json& wasLive = member(object, "wasLive");
+    video.wasLive = wasLive.is_boolean() && wasLive.get<bool>();
     return video;
 }
 

@@ -27,6 +27,7 @@ struct VideoItem {
     Q_PROPERTY(QVariant commentCount READ commentCountValue CONSTANT)
     Q_PROPERTY(QString description MEMBER description CONSTANT)
     Q_PROPERTY(QVariant uploadDate READ uploadDateValue CONSTANT)
+    Q_PROPERTY(bool wasLive MEMBER wasLive CONSTANT)
 
 public:
     QString id;
@@ -40,6 +41,8 @@ public:
     std::optional<qint64> commentCount;
     QString description;
     std::optional<QDateTime> uploadDate;
+    // Shown as a live stream, now over: `uploadDate` is when it was streamed.
+    bool wasLive = false;
 
     // "" without a duration, else "4:05" or "1:02:03".
     QString durationLabel() const;

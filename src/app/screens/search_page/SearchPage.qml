@@ -5,6 +5,8 @@ import QtQuick.Layouts
 import Mirelo
 
 // The search tab: a search bar over YouTube and, below it, the first body state that applies.
+// The list asks for the next page of results when it is scrolled to its end; a YouTube address
+// opens the video or the channel it names.
 Item {
     id: page
 
@@ -14,6 +16,17 @@ Item {
 
     SearchPageState {
         id: searchState
+    }
+
+    Connections {
+        target: searchState
+
+        function onVideoOpened(video) {
+            Navigator.openVideo(video);
+        }
+        function onChannelOpened(channel) {
+            Navigator.openChannel(channel);
+        }
     }
 
     function startSearch() {
@@ -184,6 +197,62 @@ Item {
                 spacing: 10
                 model: searchState.results
                 ScrollBar.vertical: ScrollBar {}
+                // Set while a page asked at the end of the list loads or has failed: the row
+                // that tells it is kept in view until the list is moved by hand.
+                property bool followsFooter: false
+
+                onAtYEndChanged: loadMoreAtEnd()
+                onContentHeightChanged: loadMoreAtEnd()
+                onMovementStarted: followsFooter = false
+                onCountChanged: followsFooter = false
+
+                function loadMoreAtEnd() {
+                    if (!atYEnd || count === 0)
+                        return;
+                    searchState.loadNextPage();
+                    if (searchState.results.isLoading)
+                        followsFooter = true;
+                }
+
+                footer: Item {
+                    property real shownHeight: 0
+
+                    objectName: "resultsFooter"
+                    width: resultList.width
+                    height: moreIndicator.visible ? 64
+                          : moreFailure.visible ? moreFailure.implicitHeight + 32 : 12
+                    onHeightChanged: {
+                        if (height > shownHeight && resultList.followsFooter)
+                            Qt.callLater(resultList.positionViewAtEnd);
+                        shownHeight = height;
+                    }
+
+                    BusyIndicator {
+                        id: moreIndicator
+
+                        objectName: "moreIndicator"
+                        anchors.centerIn: parent
+                        implicitWidth: 36
+                        implicitHeight: 36
+                        visible: searchState.results.isLoading
+                        running: visible
+                    }
+                    StatusPanel {
+                        id: moreFailure
+
+                        objectName: "moreFailure"
+                        anchors.centerIn: parent
+                        width: Math.min(520, parent.width - 32)
+                        visible: searchState.results.errorText !== "" && !moreIndicator.visible
+                        spacing: 8
+                        icon: Icons.cloudOff
+                        iconSize: 32
+                        message: searchState.results.errorText
+                        messageColor: MireloApp.theme.onSurface
+                        actionText: "Réessayer"
+                        onActionTriggered: searchState.retryNextPage()
+                    }
+                }
                 delegate: VideoResultCard {
                     required video
                     required statisticsLine

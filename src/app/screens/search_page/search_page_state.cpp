@@ -46,16 +46,19 @@ void SearchPageState::search() {
     if (query.isEmpty() || _isSearching) {
         return;
     }
-    // _search tells its own failures; anything else that escapes it still ends the search.
-    detached(_search(query), this, QStringLiteral("Recherche"), [this](const Failure& failure) {
-        _setResults({});
-        _setErrorMessage(messageFor(failure.kind()));
-        _setSearching(false);
-        emit searchFinished();
-    });
+    _stopPaging();
+    const std::optional<youtube::YoutubeAddress> address = youtube::parseYoutubeAddress(query);
+    // Both tell their own failures; anything else that escapes them still ends the search.
+    detached(address ? _openAddress(*address, query) : _search(query), this,
+             QStringLiteral("Recherche"), [this](const Failure& failure) {
+                 _fail(failure);
+                 _setSearching(false);
+                 emit searchFinished();
+             });
 }
 
 void SearchPageState::clear() {
+    _stopPaging();
     setQuery(QString());
     _setResults({});
     _setErrorMessage(QString());
@@ -79,11 +82,93 @@ QCoro::Task<> SearchPageState::_search(QString query) {
         if (!self) {
             co_return;
         }
-        _setResults({});
-        _setErrorMessage(messageFor(failure.kind()));
+        _fail(failure);
     }
     _setSearching(false);
     emit searchFinished();
+}
+
+QCoro::Task<> SearchPageState::_openAddress(youtube::YoutubeAddress address, QString query) {
+    QPointer<SearchPageState> self(this);
+    _setSearching(true);
+    _setErrorMessage(QString());
+    try {
+        const AddressTarget target = co_await _youtube.openAddress(address);
+        if (!self) {
+            co_return;
+        }
+        _setSearching(false);
+        if (const auto* video = std::get_if<VideoItem>(&target)) {
+            emit videoOpened(*video);
+        } else {
+            emit channelOpened(std::get<SubscriptionChannel>(target));
+        }
+    } catch (const Failure& failure) {
+        Log::line(QStringLiteral("Adresse YouTube non ouverte: %1 (%2)")
+                      .arg(failure.message(), failureKindName(failure.kind())));
+        if (!self) {
+            co_return;
+        }
+        _setLastQuery(query);
+        _fail(failure);
+        _setSearching(false);
+    }
+    emit searchFinished();
+}
+
+void SearchPageState::loadNextPage() {
+    if (_isSearching || _results.isLoading() || !_results.errorText().isEmpty() ||
+        !_errorMessage.isEmpty() || _results.count() == 0 || !_youtube.hasMoreSearchResults()) {
+        return;
+    }
+    detached(_loadNextPage(), this, QStringLiteral("Résultats suivants"),
+             [this](const Failure& failure) {
+                 _results.setLoading(false);
+                 _results.setErrorText(messageFor(failure));
+             });
+}
+
+void SearchPageState::retryNextPage() {
+    _results.setErrorText(QString());
+    loadNextPage();
+}
+
+QCoro::Task<> SearchPageState::_loadNextPage() {
+    QPointer<SearchPageState> self(this);
+    const int generation = _pagingGeneration;
+    _results.setLoading(true);
+    try {
+        const QList<VideoItem> page = co_await _youtube.getNextSearchPage();
+        if (!self || generation != _pagingGeneration) {
+            co_return;
+        }
+        _results.appendVideos(
+            PreferredLanguageService::rankVideos(page, _settings.preferredLanguage()));
+    } catch (const Failure& failure) {
+        Log::line(QStringLiteral("Page suivante de la recherche échouée: %1 (%2)")
+                      .arg(failure.message(), failureKindName(failure.kind())));
+        if (!self || generation != _pagingGeneration) {
+            co_return;
+        }
+        _results.setErrorText(messageFor(failure));
+    }
+    _results.setLoading(false);
+}
+
+void SearchPageState::_stopPaging() {
+    ++_pagingGeneration;
+    _results.setLoading(false);
+    _results.setErrorText(QString());
+}
+
+void SearchPageState::_fail(const Failure& failure) {
+    _setResults({});
+    _setErrorMessage(messageFor(failure));
+}
+
+QString SearchPageState::messageFor(const Failure& failure) {
+    return failure.kind() == FailureKind::unavailable ? failure.message()
+                                                      : messageFor(failure.kind());
 }
 
 QString SearchPageState::messageFor(FailureKind kind) {
@@ -102,6 +187,7 @@ QString SearchPageState::messageFor(FailureKind kind) {
         return QStringLiteral("YouTube a modifié sa réponse et la recherche ne peut pas la "
                               "lire.\nMets l’application à jour puis réessaie.");
     case FailureKind::other:
+    case FailureKind::unavailable:
         break;
     }
     return QStringLiteral(

@@ -14,7 +14,10 @@ namespace mirelo {
 class AppSettingsService;
 
 // The search tab: the query, the ranked results of the last search, whether one runs and why
-// the last one failed. Results of the previous search stay while a new one runs.
+// the last one failed. Results of the previous search stay while a new one runs. Further pages
+// of results are appended on demand, each ranked on its own below the ones shown; the list
+// model tells whether a page is loading and why the last one failed. A query that is a YouTube
+// address opens what it names instead of being searched.
 class SearchPageState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -45,12 +48,20 @@ public:
     const QString& lastQuery() const { return _lastQuery; }
     Body body() const;
 
-    // Searches the query, trimmed; does nothing when it is empty or a search runs already.
+    // Searches the query, trimmed, or opens the video or channel it is the address of; does
+    // nothing when it is empty or a search runs already.
     Q_INVOKABLE void search();
     // Empties the query, the results and the error; a running search still shows its results.
     Q_INVOKABLE void clear();
+    // Asks for the next page of results, unless one is loading, the last one failed, a search
+    // runs or the results have ended.
+    Q_INVOKABLE void loadNextPage();
+    // Asks again for the page that failed.
+    Q_INVOKABLE void retryNextPage();
 
     static QString messageFor(FailureKind kind);
+    // The failure's own message when it says what is refused for good, else that of its kind.
+    static QString messageFor(const Failure& failure);
 
 signals:
     void queryChanged();
@@ -60,9 +71,17 @@ signals:
     void bodyChanged();
     // A search ended, with results or an error.
     void searchFinished();
+    // The query was the address of this video or channel: the view opens it.
+    void videoOpened(const mirelo::VideoItem& video);
+    void channelOpened(const mirelo::SubscriptionChannel& channel);
 
 private:
     QCoro::Task<> _search(QString query);
+    QCoro::Task<> _openAddress(youtube::YoutubeAddress address, QString query);
+    QCoro::Task<> _loadNextPage();
+    void _fail(const Failure& failure);
+    // Forgets the pages asked for: a late one is not appended.
+    void _stopPaging();
     void _refreshBody();
     void _setSearching(bool searching);
     void _setErrorMessage(const QString& message);
@@ -77,6 +96,7 @@ private:
     QString _errorMessage;
     QString _lastQuery;
     Body _body = Body::Welcome;
+    int _pagingGeneration = 0;
 };
 
 } // namespace mirelo

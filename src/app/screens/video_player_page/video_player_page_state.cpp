@@ -130,6 +130,7 @@ QCoro::Task<> VideoPlayerPageState::_loadVideoInternal(
                QStringLiteral("Démarrage rapide 360p • secours yt-dlp automatique"));
 
     std::optional<QString> muxedFailure;
+    std::optional<QString> refusal;
     try {
         const QString url = co_await withinTimeLimit(
             _youtube->getPlayableMuxedUrl(_video.id), _services.playerPageTiming.muxedLimit,
@@ -141,8 +142,21 @@ QCoro::Task<> VideoPlayerPageState::_loadVideoInternal(
         _muxedUrl = url;
         Log::line(QStringLiteral("[HD-WINDOWS][18.7.5] muxed 360p rapide résolu en %1ms")
                       .arg(stopwatch.elapsed()));
+    } catch (const Failure& failure) {
+        muxedFailure = failure.message();
+        if (failure.kind() == FailureKind::unavailable) {
+            refusal = failure.message();
+        }
     } catch (const std::exception& error) {
         muxedFailure = describeError(error);
+    }
+    if (refusal) {
+        // A video YouTube refuses or does not know: yt-dlp would only meet the same refusal.
+        Log::line(QStringLiteral("[YT-PLAYER] %1").arg(*refusal));
+        if (self) {
+            _failLoad(*refusal);
+        }
+        co_return;
     }
     if (muxedFailure) {
         if (!self) {
@@ -224,10 +238,10 @@ QCoro::Task<> VideoPlayerPageState::_loadVideoInternal(
     }
 }
 
-void VideoPlayerPageState::_failLoad() {
+void VideoPlayerPageState::_failLoad(const QString& message) {
     _setRestoringPosition(false);
     _setLoading(false);
-    _setErrorMessage(loadFailureText);
+    _setErrorMessage(message.isEmpty() ? loadFailureText : message);
 }
 
 std::optional<std::chrono::milliseconds> VideoPlayerPageState::_storedResumePosition() const {

@@ -171,7 +171,8 @@ signals:
 
 private:
     void _end();
-    void _failLoad();
+    // The load-failure text, or `message` when the failure says why in its own words.
+    void _failLoad(const QString& message = QString());
     void _setLoading(bool loading);
     void _setRestoringPosition(bool restoring);
     void _setErrorMessage(const QString& message);

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "services/youtube/windows_channel_metadata_service.h"
 #include "services/youtube/windows_channel_video_catalog_service.h"
+#include "services/youtube/youtube_web_client/youtube_refusals.h"
 
 #include <QCoro/QCoroTimer>
 #include <QPointer>
@@ -87,6 +88,7 @@ VideoItem YoutubeService::_toVideoItem(const youtube::WebVideo& video) const {
     item.viewCount = video.viewCount;
     item.likeCount = video.likeCount;
     item.uploadDate = video.uploadDate;
+    item.wasLive = video.wasLive;
     return item;
 }
 
@@ -105,13 +107,26 @@ SubscriptionChannel YoutubeService::_toSubscriptionChannel(const youtube::WebCha
 
 QCoro::Task<QList<VideoItem>> YoutubeService::searchVideos(QString query) {
     const QString trimmed = query.trimmed();
+    const int generation = ++_searchGeneration;
+    _searchContinuation.clear();
+    _searchSeen.clear();
     if (trimmed.isEmpty()) {
         co_return QList<VideoItem>();
     }
     QPointer<YoutubeService> self(this);
     std::optional<Failure> webFailure;
     try {
-        co_return co_await _searchWithWebClient(trimmed);
+        const youtube::SearchPage page = co_await _searchWithWebClient(trimmed);
+        if (!self) {
+            throw serviceGone();
+        }
+        if (generation == _searchGeneration) {
+            _searchContinuation = page.continuationToken;
+            for (const youtube::WebVideo& video : page.videos) {
+                _searchSeen.insert(video.id);
+            }
+        }
+        co_return _toVideoItems(page.videos);
     } catch (const Failure& failure) {
         webFailure = failure;
     }
@@ -127,16 +142,42 @@ QCoro::Task<QList<VideoItem>> YoutubeService::searchVideos(QString query) {
     throw *webFailure;
 }
 
-QCoro::Task<QList<VideoItem>> YoutubeService::_searchWithWebClient(QString query) {
+QCoro::Task<QList<VideoItem>> YoutubeService::getNextSearchPage() {
+    if (_searchContinuation.isEmpty()) {
+        co_return QList<VideoItem>();
+    }
+    QPointer<YoutubeService> self(this);
+    const int generation = _searchGeneration;
+    const QString token = _searchContinuation;
+    const youtube::SearchPage page = co_await _searchWithWebClient(QString(), token);
+    if (!self) {
+        throw serviceGone();
+    }
+    if (generation != _searchGeneration) {
+        co_return QList<VideoItem>();
+    }
+    QList<youtube::WebVideo> fresh;
+    for (const youtube::WebVideo& video : page.videos) {
+        if (!_searchSeen.contains(video.id)) {
+            _searchSeen.insert(video.id);
+            fresh.append(video);
+        }
+    }
+    const bool goesOn = !fresh.isEmpty() && page.continuationToken != token;
+    _searchContinuation = goesOn ? page.continuationToken : QString();
+    co_return _toVideoItems(fresh);
+}
+
+QCoro::Task<youtube::SearchPage> YoutubeService::_searchWithWebClient(QString query,
+                                                                      QString continuationToken) {
     QPointer<YoutubeService> self(this);
     for (int attempt = 1;; ++attempt) {
         std::optional<Failure> failure;
         try {
-            const QList<youtube::WebVideo> videos = co_await _webClient->search(query);
-            if (!self) {
-                throw serviceGone();
+            if (continuationToken.isEmpty()) {
+                co_return co_await _webClient->search(query);
             }
-            co_return _toVideoItems(videos);
+            co_return co_await _webClient->getNextSearchPage(continuationToken);
         } catch (const Failure& caught) {
             failure = caught;
         }
@@ -330,6 +371,27 @@ YoutubeService::getChannelUploadsPage(QString channelId, ChannelUploadSort sort,
             .arg(batch.videos.size())
             .arg(batch.hasMore ? QStringLiteral("true") : QStringLiteral("false")));
     co_return batch;
+}
+
+QCoro::Task<AddressTarget> YoutubeService::openAddress(youtube::YoutubeAddress address) {
+    using Kind = youtube::YoutubeAddress::Kind;
+    if (address.kind == Kind::video) {
+        if (!youtube::isVideoId(address.value)) {
+            throw youtube::unknownVideo();
+        }
+        co_return AddressTarget(co_await getVideoDetails(address.value));
+    }
+    QString channelId = address.value;
+    if (address.kind == Kind::channelName) {
+        QPointer<YoutubeService> self(this);
+        channelId = co_await _webClient->resolveChannelId(address.value);
+        if (!self) {
+            throw serviceGone();
+        }
+    } else if (!youtube::isChannelId(channelId)) {
+        throw youtube::unknownChannel();
+    }
+    co_return AddressTarget(co_await getChannel(channelId));
 }
 
 YoutubeServiceOptions YoutubeServiceOptions::standard() {

@@ -1,6 +1,7 @@
 #include "services/youtube/youtube_web_client/youtube_answer_checks.h"
 
 #include "core/failure.h"
+#include "services/youtube/youtube_web_client/youtube_refusals.h"
 #include "services/youtube/youtube_web_client/youtube_text_readers.h"
 
 #include <set>
@@ -120,17 +121,14 @@ void checkAlerts(const Json& answer) {
         const Json& renderer = member(alert, "alertRenderer");
         const Json& type = member(renderer, "type");
         if (type.is_string() && type.get<std::string>() == "ERROR") {
-            const QString text = readText(member(renderer, "text")).trimmed();
-            throw Failure(FailureKind::other,
-                          QStringLiteral("YouTube a refusé la demande : %1")
-                              .arg(text.isEmpty() ? QStringLiteral("erreur sans détail") : text));
+            throw alertRefusal(readText(member(renderer, "text")).trimmed());
         }
     }
 }
 
 } // namespace
 
-Json readAnswer(const HttpResponse& response) {
+Json readAnswer(const HttpResponse& response, AnswerAbout about) {
     if (response.status == 429 || (response.isSuccess() && looksLikeHtml(response))) {
         throw Failure(FailureKind::requestLimit,
                       QStringLiteral("YouTube limite temporairement les requêtes."));
@@ -139,6 +137,10 @@ Json readAnswer(const HttpResponse& response) {
         throw Failure(FailureKind::transient,
                       QStringLiteral("YouTube rencontre un problème temporaire (HTTP %1).")
                           .arg(response.status));
+    }
+    if (about == AnswerAbout::channel && (response.status == 400 || response.status == 404)) {
+        // YouTube's answer to an id that names no channel.
+        throw unknownChannel();
     }
     if (!response.isSuccess()) {
         throw Failure(
@@ -150,6 +152,10 @@ Json readAnswer(const HttpResponse& response) {
         throw unreadableAnswer();
     }
     if (parsed->emptyObject) {
+        // YouTube's answer to a video id it does not know.
+        if (about == AnswerAbout::video) {
+            throw unknownVideo();
+        }
         throw Failure(FailureKind::transient,
                       QStringLiteral("YouTube a renvoyé une réponse vide."));
     }
@@ -168,13 +174,9 @@ void checkPlayability(const Json& playabilityStatus) {
     }
     QString reason = readText(member(playabilityStatus, "reason")).trimmed();
     if (reason.isEmpty()) {
-        reason = qs(status.get<std::string>());
+        reason = readText(findFirst(member(playabilityStatus, "errorScreen"), "reason")).trimmed();
     }
-    if (reason.contains(QLatin1String("not a bot"), Qt::CaseInsensitive)) {
-        throw Failure(FailureKind::requestLimit,
-                      QStringLiteral("YouTube demande de prouver que ce n’est pas un robot."));
-    }
-    throw Failure(FailureKind::other, QStringLiteral("Vidéo indisponible : %1").arg(reason));
+    throw videoRefusal(qs(status.get<std::string>()), reason);
 }
 
 void checkSameVideo(const QString& asked, const QString& answered) {

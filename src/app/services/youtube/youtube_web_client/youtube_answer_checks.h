@@ -3,18 +3,21 @@
 #include "core/failure.h"
 #include "core/http_client.h"
 #include "core/json.h"
+#include "services/youtube/youtube_web_client/youtube_web_types.h"
 
 #include <QString>
 
 namespace mirelo::youtube {
 
 // The JSON object of an answer of YouTube's web API, or the Failure the answer stands for:
-// 429 or an HTML page -> request limit; 5xx or an empty {} -> transient; any other status ->
-// other; a body that is not a JSON object -> fatal; an "ERROR" alert inside a 200 -> other.
-Json readAnswer(const HttpResponse& response);
+// 429 or an HTML page -> request limit; 5xx -> transient; 400 or 404 about a channel -> no such
+// channel (unavailable); any other status -> other; a body that is not a JSON object -> fatal;
+// an empty {} -> no such video (unavailable) about a video, else transient; an "ERROR" alert
+// inside a 200 -> its refusal (see alertRefusal).
+Json readAnswer(const HttpResponse& response, AnswerAbout about = AnswerAbout::other);
 
-// A player answer whose playability status is not "OK": a bot check is a request limit, the
-// rest (private, removed, region-blocked video) is other. `status` may be null (no status).
+// A player answer whose playability status is not "OK": the refusal it stands for (see
+// videoRefusal). `status` may be null (no status).
 void checkPlayability(const Json& playabilityStatus);
 
 // "La réponse de YouTube est illisible.", of kind fatal.

@@ -1,7 +1,9 @@
 #include "services/youtube/youtube_web_client/youtube_channel_parser.h"
 
 #include "core/failure.h"
+#include "services/youtube/youtube_web_client/youtube_address.h"
 #include "services/youtube/youtube_web_client/youtube_answer_checks.h"
+#include "services/youtube/youtube_web_client/youtube_refusals.h"
 #include "services/youtube/youtube_web_client/youtube_text_readers.h"
 
 namespace mirelo::youtube {
@@ -129,6 +131,15 @@ WebChannelAbout parseChannelAbout(const Json& aboutAnswer, const Json& channelAn
         }
     }
     return about;
+}
+
+QString parseResolvedChannelId(const Json& answer) {
+    const QString id =
+        stringOf(member(findFirst(member(answer, "endpoint"), "browseEndpoint"), "browseId"));
+    if (!isChannelId(id)) {
+        throw unknownChannel();
+    }
+    return id;
 }
 
 WebChannel parseVideoOwner(const Json& answer, const QString& videoId) {

@@ -20,6 +20,10 @@ QString parseAboutToken(const Json& answer);
 // completed with the title and pictures of the channel's browse answer.
 WebChannelAbout parseChannelAbout(const Json& aboutAnswer, const Json& channelAnswer);
 
+// The channel id a "navigation/resolve_url" answer leads to; throws "no such channel" when it
+// leads to no channel.
+QString parseResolvedChannelId(const Json& answer);
+
 // The channel that published the video of a "next" answer.
 WebChannel parseVideoOwner(const Json& answer, const QString& videoId);
 

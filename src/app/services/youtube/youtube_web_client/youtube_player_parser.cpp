@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "services/youtube/youtube_web_client/youtube_answer_checks.h"
+#include "services/youtube/youtube_web_client/youtube_refusals.h"
 #include "services/youtube/youtube_web_client/youtube_text_readers.h"
 
 namespace mirelo::youtube {
@@ -82,8 +83,7 @@ QList<MuxedStream> parseMuxedStreams(const Json& answer, const QString& videoId)
     const Json& wrapped = member(answer, "playerResponse");
     const Json& player = wrapped.is_object() ? wrapped : answer;
     if (player.empty()) {
-        throw Failure(FailureKind::transient,
-                      QStringLiteral("YouTube a renvoyé une réponse vide."));
+        throw unknownVideo();
     }
     checkPlayability(member(player, "playabilityStatus"));
     checkSameVideo(videoId, stringOf(at(player, {"videoDetails", "videoId"})));

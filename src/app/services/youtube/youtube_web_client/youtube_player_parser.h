@@ -11,7 +11,7 @@ WebVideo parseVideoMetadata(const Json& answer, const QString& videoId);
 
 // The muxed streams with a direct address of a player answer (plain or wrapped in
 // {"playerResponse": ...}). Streams that need the player's script to decipher are left out.
-// Throws when the video is not playable or the answer is about another video.
+// Throws when the video is unknown or not playable, or the answer is about another video.
 QList<MuxedStream> parseMuxedStreams(const Json& answer, const QString& videoId);
 
 } // namespace mirelo::youtube

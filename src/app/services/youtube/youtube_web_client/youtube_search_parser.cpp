@@ -7,17 +7,24 @@
 #include <QSet>
 
 namespace mirelo::youtube {
+namespace {
 
-QList<WebVideo> parseSearchResults(const Json& answer) {
-    const Json& sections =
-        member(findFirst(member(answer, "contents"), "sectionListRenderer"), "contents");
-    if (!sections.is_array()) {
-        throw Failure(FailureKind::fatal,
-                      QStringLiteral("La réponse de recherche de YouTube est illisible."));
-    }
-    QList<WebVideo> videos;
+Failure unreadable() {
+    return Failure(FailureKind::fatal,
+                   QStringLiteral("La réponse de recherche de YouTube est illisible."));
+}
+
+// The sections of a result list: sections of videos, and the continuation item at the end.
+SearchPage readSections(const Json& sections) {
+    SearchPage page;
     QSet<QString> seen;
     for (const Json& section : sections) {
+        if (const Json& more = member(section, "continuationItemRenderer"); more.is_object()) {
+            if (const Json& token = findFirst(more, "token"); token.is_string()) {
+                page.continuationToken = qs(token.get<std::string>());
+            }
+            continue;
+        }
         const Json& items = at(section, {"itemSectionRenderer", "contents"});
         if (!items.is_array()) {
             continue;
@@ -26,11 +33,38 @@ QList<WebVideo> parseSearchResults(const Json& answer) {
             auto video = videoFromListItem(item);
             if (video && !seen.contains(video->id)) {
                 seen.insert(video->id);
-                videos.append(std::move(*video));
+                page.videos.append(std::move(*video));
             }
         }
     }
-    return videos;
+    return page;
+}
+
+} // namespace
+
+SearchPage parseSearchResults(const Json& answer) {
+    const Json& sections =
+        member(findFirst(member(answer, "contents"), "sectionListRenderer"), "contents");
+    if (!sections.is_array()) {
+        throw unreadable();
+    }
+    return readSections(sections);
+}
+
+SearchPage parseSearchContinuation(const Json& answer) {
+    for (const char* listKey : {"onResponseReceivedCommands", "onResponseReceivedActions"}) {
+        const Json& actions = member(answer, listKey);
+        if (!actions.is_array()) {
+            continue;
+        }
+        for (const Json& action : actions) {
+            const Json& items = at(action, {"appendContinuationItemsAction", "continuationItems"});
+            if (items.is_array()) {
+                return readSections(items);
+            }
+        }
+    }
+    throw unreadable();
 }
 
 } // namespace mirelo::youtube

@@ -93,6 +93,41 @@ std::optional<std::chrono::milliseconds> readDurationText(const QString& text) {
     return std::chrono::seconds(seconds);
 }
 
+std::optional<PublishedAge> readPublishedAgeText(const QString& text, const QDateTime& now) {
+    static const QRegularExpression form(
+        QStringLiteral("^(?:(streamed|premiered)\\s+)?(\\d{1,4})\\s+"
+                       "(second|minute|hour|day|week|month|year)s?\\s+ago$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(text.simplified());
+    if (!match.hasMatch() || !now.isValid()) {
+        return std::nullopt;
+    }
+    const int amount = match.captured(2).toInt();
+    const QString unit = match.captured(3).toLower();
+    const QDate today = now.date();
+    QDateTime date;
+    if (unit == QLatin1String("second")) {
+        date = now.addSecs(-amount);
+        date.setTime(QTime(date.time().hour(), date.time().minute(), date.time().second()));
+    } else if (unit == QLatin1String("minute")) {
+        date = now.addSecs(-60LL * amount);
+        date.setTime(QTime(date.time().hour(), date.time().minute()));
+    } else if (unit == QLatin1String("hour")) {
+        date = now.addSecs(-3600LL * amount);
+        date.setTime(QTime(date.time().hour(), 0));
+    } else if (unit == QLatin1String("day")) {
+        date = today.addDays(-amount).startOfDay();
+    } else if (unit == QLatin1String("week")) {
+        date = today.addDays(-7LL * amount).startOfDay();
+    } else if (unit == QLatin1String("month")) {
+        date = today.addMonths(-amount).startOfDay();
+    } else {
+        date = today.addYears(-amount).startOfDay();
+    }
+    return PublishedAge{
+        date, match.captured(1).compare(QLatin1String("streamed"), Qt::CaseInsensitive) == 0};
+}
+
 QString largestPictureUrl(const Json& pictures) {
     QString best;
     qint64 bestArea = -1;

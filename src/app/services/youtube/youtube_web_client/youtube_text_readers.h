@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -20,6 +21,18 @@ std::optional<qint64> readCountText(const QString& text);
 
 // "47:20" or "1:07:34"; nothing for anything else ("LIVE", "SHORTS").
 std::optional<std::chrono::milliseconds> readDurationText(const QString& text);
+
+// When a listed video came out, as YouTube tells it relative to now.
+struct PublishedAge {
+    QDateTime date; // approximate, local time
+    bool wasLive = false;
+};
+
+// "9 months ago", "1 day ago", "Streamed 14 minutes ago" (a past live stream), "Premiered 2
+// weeks ago": `now` less the amount, kept to the unit (to the second, minute or hour; to the
+// day for days and longer units, as a catalogue's approximate dates are). Nothing for any other
+// text, so that a form not known here never gives a wrong date.
+std::optional<PublishedAge> readPublishedAgeText(const QString& text, const QDateTime& now);
 
 // The address of the largest picture of a list of {"url", "width", "height"}; "" when none.
 // Addresses without a scheme ("//yt3.ggpht.com/...") get https.

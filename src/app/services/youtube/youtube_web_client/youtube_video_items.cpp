@@ -14,6 +14,17 @@ QString browseIdOf(const Json& runsOwner) {
     return id.is_string() ? qs(id.get<std::string>()) : QString();
 }
 
+// Takes the video's age from `text` when it is one; whether it was.
+bool readAge(const QString& text, WebVideo& video) {
+    const auto age = readPublishedAgeText(text, QDateTime::currentDateTime());
+    if (!age) {
+        return false;
+    }
+    video.uploadDate = age->date;
+    video.wasLive = age->wasLive;
+    return true;
+}
+
 bool isViewCountText(const QString& part) {
     return part.contains(QLatin1String("view"), Qt::CaseInsensitive) ||
            part.contains(QLatin1String("watching"), Qt::CaseInsensitive);
@@ -50,6 +61,7 @@ std::optional<WebVideo> videoFromRenderer(const Json& renderer) {
     if (!video.viewCount) {
         video.viewCount = readCountText(text(member(renderer, "shortViewCountText")));
     }
+    readAge(text(member(renderer, "publishedTimeText")), video);
     return video;
 }
 
@@ -78,7 +90,12 @@ std::optional<WebVideo> videoFromLockup(const Json& lockup) {
                     if (!video.viewCount) {
                         video.viewCount = readCountText(partText);
                     }
-                } else if (rows.size() > 1 && &row == &rows.front() && video.author.isEmpty()) {
+                    continue;
+                }
+                if (readAge(partText, video)) {
+                    continue;
+                }
+                if (rows.size() > 1 && &row == &rows.front() && video.author.isEmpty()) {
                     // In lists of several channels the first row names the channel.
                     video.author = partText;
                 }

@@ -86,7 +86,8 @@ QUrl YoutubeWebClient::_webApi(const QString& endpoint) const {
     return url;
 }
 
-QCoro::Task<Json> YoutubeWebClient::_post(const ClientIdentity& client, QUrl url, Json body) {
+QCoro::Task<Json> YoutubeWebClient::_post(const ClientIdentity& client, QUrl url, Json body,
+                                          AnswerAbout about) {
     HttpRequest request;
     request.url = std::move(url);
     request.method = "POST";
@@ -108,15 +109,15 @@ QCoro::Task<Json> YoutubeWebClient::_post(const ClientIdentity& client, QUrl url
         request.headers.append(qMakePair(QByteArray("X-Goog-Api-Format-Version"), QByteArray("2")));
     }
     const HttpResponse response = co_await _http.send(std::move(request));
-    co_return readAnswer(response);
+    co_return readAnswer(response, about);
 }
 
-QCoro::Task<Json> YoutubeWebClient::_browse(Json request) {
+QCoro::Task<Json> YoutubeWebClient::_browse(Json request, AnswerAbout about) {
     co_return co_await _post(webClient(), _webApi(QStringLiteral("browse")),
-                             withContext(webClient(), std::move(request)));
+                             withContext(webClient(), std::move(request)), about);
 }
 
-QCoro::Task<QList<WebVideo>> YoutubeWebClient::search(QString query) {
+QCoro::Task<SearchPage> YoutubeWebClient::search(QString query) {
     Json request = Json::object();
     request["query"] = stdString(query);
     request["params"] = std::string(videosOnlySearch);
@@ -125,11 +126,18 @@ QCoro::Task<QList<WebVideo>> YoutubeWebClient::search(QString query) {
     co_return readingAnswer([&] { return parseSearchResults(answer); });
 }
 
+QCoro::Task<SearchPage> YoutubeWebClient::getNextSearchPage(QString continuationToken) {
+    const Json answer =
+        co_await _post(webClient(), _webApi(QStringLiteral("search")),
+                       withContext(webClient(), continuationRequest(continuationToken)));
+    co_return readingAnswer([&] { return parseSearchContinuation(answer); });
+}
+
 QCoro::Task<WebVideo> YoutubeWebClient::getVideo(QString videoId) {
     QUrl url = _webApi(QStringLiteral("player"));
     url.setQuery(
         QStringLiteral("prettyPrint=false&$fields=playabilityStatus,videoDetails,microformat"));
-    const Json answer = co_await _post(webClient(), url, watchRequest(videoId));
+    const Json answer = co_await _post(webClient(), url, watchRequest(videoId), AnswerAbout::video);
     co_return readingAnswer([&] { return parseVideoMetadata(answer, videoId); });
 }
 
@@ -151,23 +159,23 @@ QCoro::Task<QList<MuxedStream>> YoutubeWebClient::getMuxedStreams(QString videoI
     body["playerRequest"] = std::move(playerRequest);
     body["disablePlayerResponse"] = false;
     body = withContext(androidClient(), std::move(body));
-    const Json answer = co_await _post(androidClient(), url, body);
+    const Json answer = co_await _post(androidClient(), url, body, AnswerAbout::video);
     co_return readingAnswer([&] { return parseMuxedStreams(answer, videoId); });
 }
 
 QCoro::Task<WebChannel> YoutubeWebClient::getChannel(QString channelId) {
-    const Json answer = co_await _browse(browseRequest(channelId));
+    const Json answer = co_await _browse(browseRequest(channelId), AnswerAbout::channel);
     co_return readingAnswer([&] { return parseChannelHeader(answer, channelId); });
 }
 
 QCoro::Task<WebChannel> YoutubeWebClient::getChannelForVideo(QString videoId) {
-    const Json answer =
-        co_await _post(webClient(), _webApi(QStringLiteral("next")), watchRequest(videoId));
+    const Json answer = co_await _post(webClient(), _webApi(QStringLiteral("next")),
+                                       watchRequest(videoId), AnswerAbout::video);
     co_return readingAnswer([&] { return parseVideoOwner(answer, videoId); });
 }
 
 QCoro::Task<WebChannelAbout> YoutubeWebClient::getChannelAbout(QString channelId) {
-    const Json channel = co_await _browse(browseRequest(channelId));
+    const Json channel = co_await _browse(browseRequest(channelId), AnswerAbout::channel);
     const QString token = readingAnswer([&] { return parseAboutToken(channel); });
     Json about;
     if (token.isEmpty()) {
@@ -179,7 +187,7 @@ QCoro::Task<WebChannelAbout> YoutubeWebClient::getChannelAbout(QString channelId
 }
 
 QCoro::Task<UploadsPage> YoutubeWebClient::getUploads(QString channelId, UploadSort sort) {
-    const Json tab = co_await _browse(browseRequest(channelId, videosTab));
+    const Json tab = co_await _browse(browseRequest(channelId, videosTab), AnswerAbout::channel);
     UploadsPage first = readingAnswer([&] { return parseUploadsTab(tab, channelId); });
     if (sort == UploadSort::newest) {
         co_return first;
@@ -206,6 +214,15 @@ QCoro::Task<std::optional<UploadsPage>> YoutubeWebClient::getNextUploads(Uploads
         co_return std::nullopt;
     }
     co_return next;
+}
+
+QCoro::Task<QString> YoutubeWebClient::resolveChannelId(QString address) {
+    Json request = Json::object();
+    request["url"] = stdString(address);
+    const Json answer =
+        co_await _post(webClient(), _webApi(QStringLiteral("navigation/resolve_url")),
+                       withContext(webClient(), std::move(request)), AnswerAbout::channel);
+    co_return readingAnswer([&] { return parseResolvedChannelId(answer); });
 }
 
 } // namespace mirelo::youtube

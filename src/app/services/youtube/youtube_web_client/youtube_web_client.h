@@ -26,7 +26,9 @@ public:
                               std::chrono::milliseconds timeLimit = defaultTimeLimit);
 
     // The first page of results, videos only.
-    QCoro::Task<QList<WebVideo>> search(QString query);
+    QCoro::Task<SearchPage> search(QString query);
+    // The page a search page's continuation token leads to.
+    QCoro::Task<SearchPage> getNextSearchPage(QString continuationToken);
     QCoro::Task<WebVideo> getVideo(QString videoId);
     // The streams carrying audio and video together, with direct addresses.
     QCoro::Task<QList<MuxedStream>> getMuxedStreams(QString videoId);
@@ -36,6 +38,9 @@ public:
     QCoro::Task<UploadsPage> getUploads(QString channelId, UploadSort sort);
     // Nothing after the last page.
     QCoro::Task<std::optional<UploadsPage>> getNextUploads(UploadsPage page);
+    // The channel id a channel's address ("https://www.youtube.com/@handle", ".../c/Name",
+    // ".../user/Name") leads to.
+    QCoro::Task<QString> resolveChannelId(QString address);
 
     // Ends every request still running (they fail) and refuses new ones.
     void close();
@@ -43,8 +48,9 @@ public:
     const Endpoints& endpoints() const { return _endpoints; }
 
 private:
-    QCoro::Task<Json> _post(const ClientIdentity& client, QUrl url, Json body);
-    QCoro::Task<Json> _browse(Json request);
+    QCoro::Task<Json> _post(const ClientIdentity& client, QUrl url, Json body,
+                            AnswerAbout about = AnswerAbout::other);
+    QCoro::Task<Json> _browse(Json request, AnswerAbout about = AnswerAbout::other);
     QUrl _webApi(const QString& endpoint) const;
 
     Endpoints _endpoints;

@@ -20,6 +20,8 @@ struct WebVideo {
     std::optional<qint64> viewCount;
     std::optional<qint64> likeCount;
     std::optional<QDateTime> uploadDate;
+    // Shown as a live stream, now over ("Streamed 3 hours ago").
+    bool wasLive = false;
 
     bool operator==(const WebVideo&) const = default;
 };
@@ -49,6 +51,15 @@ struct MuxedStream {
     int height = 0;
     qint64 bitrate = 0;
 };
+
+// One page of search results, with what is needed to ask for the next one.
+struct SearchPage {
+    QList<WebVideo> videos;
+    QString continuationToken; // "" on the last page
+};
+
+// What a request was about: the failure an empty or refused answer stands for depends on it.
+enum class AnswerAbout { other, video, channel };
 
 enum class UploadSort { newest, popular, oldest };
 
