@@ -52,6 +52,9 @@ public:
 
     const GoogleOauthConfig& config() const { return _config; }
     QString desktopClientId() const { return _config.desktopClientId; }
+    // The saved secret, for the configuration dialog to show (masked) and edit. Not a property:
+    // nothing binds to it, and it goes nowhere but that dialog and the token requests.
+    QString desktopClientSecret() const { return _config.desktopClientSecret; }
     bool hasDesktopClientSecret() const { return !_config.desktopClientSecret.isEmpty(); }
 
     // The credentials in effect, worked out on every use so that a save applies to the next
