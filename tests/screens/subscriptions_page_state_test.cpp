@@ -230,6 +230,20 @@ TEST_F(SubscriptionsPageStateTest, TheDialogOpensWithTheSavedClientAndASaveIsCon
     state->signIn();
     ASSERT_TRUE(settles(*state));
     EXPECT_TRUE(state->isSignedIn());
+
+    // After a restart the dialog waits for the secret to be read from the credential store.
+    GoogleOauthConfigService restarted(*harness.store, *harness.credentials,
+                                       GoogleOauthBuildDefaults{});
+    ASSERT_FALSE(failureOf(restarted.initialize()));
+    ASSERT_FALSE(restarted.isSecretLoaded());
+    GoogleAuthService auth(restarted, harness.options());
+    SubscriptionsPageState afterRestart(auth, snacks, harness.google.endpoints());
+    QSignalSpy restartedDialogs(&afterRestart,
+                                &SubscriptionsPageState::configurationDialogRequested);
+    afterRestart.openConfiguration();
+    ASSERT_TRUE(eventually([&] { return restartedDialogs.size() == 1; }));
+    EXPECT_EQ(restartedDialogs.at(0), QVariantList({testClientId, testClientSecret}));
+    EXPECT_EQ(afterRestart.errorMessage(), "");
 }
 
 TEST(SubscriptionsPageWithoutSecretService, ASaveTellsWhyTheSecretWasNotKeptAndKeepsTheId) {

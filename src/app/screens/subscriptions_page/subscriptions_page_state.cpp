@@ -157,9 +157,20 @@ QCoro::Task<> SubscriptionsPageState::_loadSubscriptions() {
 }
 
 QCoro::Task<> SubscriptionsPageState::_showConfigurationDialog() {
-    const GoogleOauthConfigService& config = _auth.configuration();
-    emit configurationDialogRequested(config.desktopClientId(), config.desktopClientSecret());
-    co_return;
+    const QPointer<SubscriptionsPageState> self(this);
+    GoogleOauthConfigService& config = _auth.configuration();
+    // The dialog opens even when the saved secret cannot be read, so that the client id can
+    // still be changed; the reason shows under it.
+    try {
+        co_await config.ensureSecretLoaded();
+    } catch (const Failure& failure) {
+        if (self) {
+            _setErrorMessage(failure.message());
+        }
+    }
+    if (self) {
+        emit configurationDialogRequested(config.desktopClientId(), config.desktopClientSecret());
+    }
 }
 
 QCoro::Task<> SubscriptionsPageState::_saveConfiguration(QString clientId, QString clientSecret) {
