@@ -12,8 +12,9 @@
 namespace mirelo {
 namespace {
 
-// Start-up goes on signed out and unconfigured when the OAuth client cannot be loaded (no
-// credential store answering): the failure is logged and told again at sign-in.
+// Loading reads only the client ids; the credential store is not asked for the secret before
+// the first frame. It is asked at once only to take a secret an earlier version left in the
+// preferences; when it cannot, start-up goes on without the secret and the failure is logged.
 QCoro::Task<> loadGoogleConfiguration(GoogleAuthService* googleAuth) {
     try {
         co_await googleAuth->initialize();

@@ -83,13 +83,13 @@ FakeGoogle::FakeGoogle(QString bodies) : _bodies(std::move(bodies)) {
     _server.on(QStringLiteral("/oauth2/v3/userinfo"),
                [this](const FakeRequest& request) { return _userInfo(request); });
     _server.on(QStringLiteral("/youtube/v3/subscriptions"),
-               [this](const FakeRequest& request) { return _subscriptions(request); });
+               [this](const FakeRequest& request) { return _delayed(_subscriptions(request)); });
     _server.on(QStringLiteral("/youtube/v3/channels"),
-               [this](const FakeRequest& request) { return _channels(request); });
+               [this](const FakeRequest& request) { return _delayed(_channels(request)); });
     _server.on(QStringLiteral("/youtube/v3/playlistItems"),
-               [this](const FakeRequest& request) { return _playlistItems(request); });
+               [this](const FakeRequest& request) { return _delayed(_playlistItems(request)); });
     _server.on(QStringLiteral("/youtube/v3/videos"),
-               [this](const FakeRequest& request) { return _videos(request); });
+               [this](const FakeRequest& request) { return _delayed(_videos(request)); });
 }
 
 Endpoints FakeGoogle::endpoints() const {
@@ -109,6 +109,14 @@ QByteArray FakeGoogle::body(const QString& name) const {
 
 QStringList FakeGoogle::issuedTokens() const {
     return _issuedTokens;
+}
+
+QString FakeGoogle::issueAccessToken() {
+    const QString token =
+        QStringLiteral("ya29.a0Mirelo-issued-") + QUuid::createUuid().toString(QUuid::Id128);
+    _validAccessTokens.insert(token);
+    _issuedTokens.append(token);
+    return token;
 }
 
 QList<FakeRequest> FakeGoogle::dataRequests() const {
@@ -177,6 +185,11 @@ FakeAnswer FakeGoogle::_consentPage(const FakeRequest& request) {
     redirect.extraHeaders = {{"Location", location}};
     redirect.body = "<HTML><HEAD><TITLE>Moved Temporarily</TITLE></HEAD></HTML>";
     return redirect;
+}
+
+FakeAnswer FakeGoogle::_delayed(FakeAnswer answer) const {
+    answer.delay = dataApiDelay;
+    return answer;
 }
 
 FakeAnswer FakeGoogle::_served(const QString& name, int status) {

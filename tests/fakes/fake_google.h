@@ -58,6 +58,8 @@ public:
     const QUrlQuery& lastConsent() const { return _lastConsent; }
     // Every token it handed out (access and refresh), valid or not any more.
     QStringList issuedTokens() const;
+    // A new access token the Data API accepts, as if a sign-in had just handed it out.
+    QString issueAccessToken();
     // From now on the access tokens handed out so far are refused (401), as once they expired.
     void expireAccessTokens() { _validAccessTokens.clear(); }
 
@@ -66,6 +68,8 @@ public:
     QHash<QString, Json> channels;             // by channel id
     QHash<QString, QList<Json>> playlistItems; // by playlist id
     QHash<QString, Json> videos;               // by video id
+    // How long every Data API answer waits before it is sent.
+    std::chrono::milliseconds dataApiDelay{0};
     // Requests that reached the Data API, in order (path and query).
     QList<FakeRequest> dataRequests() const;
 
@@ -94,6 +98,7 @@ private:
     FakeAnswer _userInfo(const FakeRequest& request);
     bool _authorized(const FakeRequest& request) const;
     FakeAnswer _served(const QString& name, int status = 200);
+    FakeAnswer _delayed(FakeAnswer answer) const;
     FakeAnswer _page(const FakeRequest& request, const QList<Json>& items, const char* kind);
     FakeAnswer _subscriptions(const FakeRequest& request);
     FakeAnswer _channels(const FakeRequest& request);

@@ -40,6 +40,7 @@ int main(int argc, char* argv[]) {
     GoogleOauthConfigService config(store, credentials, GoogleOauthBuildDefaults{});
     Json result;
     result["initializeFailure"] = text(QCoro::waitFor(failureMessage(config.initialize())));
+    result["secretFailure"] = text(QCoro::waitFor(failureMessage(config.ensureSecretLoaded())));
     result["saveFailure"] =
         text(QCoro::waitFor(failureMessage(config.saveWindows(arguments[3], arguments[4]))));
     result["desktopClientId"] = stdString(config.config().desktopClientId);

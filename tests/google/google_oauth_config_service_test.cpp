@@ -54,9 +54,13 @@ TEST(GoogleOauthConfigService, SavesTheIdInThePreferencesAndTheSecretInTheSecret
     EXPECT_FALSE(store->value(legacyKey));
     EXPECT_FALSE(databaseBytes(store.path()).contains(clientSecret.toUtf8()));
 
-    // A new start reads both back; the secret reaches no log line even when one names it.
+    // A new start reads the ids, and the secret once it is needed; the secret reaches no log
+    // line even when one names it.
     GoogleOauthConfigService restarted(store.reopen(), *credentials, GoogleOauthBuildDefaults{});
     run(restarted.initialize());
+    EXPECT_EQ(restarted.config(), (GoogleOauthConfig{"web-id", clientId, ""}));
+    EXPECT_FALSE(restarted.isSecretLoaded());
+    run(restarted.ensureSecretLoaded());
     EXPECT_EQ(restarted.config(), (GoogleOauthConfig{"web-id", clientId, clientSecret}));
     Log::line(QStringLiteral("[TEST] ") + clientSecret);
     EXPECT_FALSE(log.contains(clientSecret));
@@ -70,6 +74,7 @@ TEST(GoogleOauthConfigService, EmptyValuesRemoveWhatWasStoredAndKeepTheWebId) {
     store->setText(webIdKey, QStringLiteral("web-id"));
     GoogleOauthConfigService config(*store, *credentials, GoogleOauthBuildDefaults{});
     run(config.initialize());
+    run(config.ensureSecretLoaded());
     ASSERT_EQ(config.config().desktopClientSecret, clientSecret);
 
     run(config.saveWindows(QStringLiteral("   "), QString()));
@@ -124,11 +129,13 @@ TEST(GoogleOauthConfigService, ASecondInitializeReadsNothing) {
     store->setText(idKey, clientId);
     GoogleOauthConfigService config(store.reopen(), *credentials, GoogleOauthBuildDefaults{});
     run(config.initialize());
+    run(config.ensureSecretLoaded());
     QSignalSpy changes(&config, &GoogleOauthConfigService::configChanged);
 
     store->setText(idKey, QStringLiteral("changed-behind-its-back"));
     credentials.write(secretEntry, QStringLiteral("other-secret"));
     run(config.initialize());
+    run(config.ensureSecretLoaded());
 
     EXPECT_EQ(config.config().desktopClientId, clientId);
     EXPECT_EQ(config.config().desktopClientSecret, clientSecret);
@@ -248,5 +255,17 @@ TEST(GoogleOauthConfigService, WithoutASecretServiceTheFailureIsToldAndTheIdIsSt
         EXPECT_EQ(store->getText(idKey), clientId);
         // The secret stays where it was until the credential store can take it; nothing is lost.
         EXPECT_EQ(store->getText(legacyKey), clientSecret);
+
+        // Without a secret to move, loading reads only the ids; the store fails when the secret
+        // is needed.
+        TempStore clean;
+        clean->setText(idKey, clientId);
+        clean.reopen();
+        const QJsonObject lazy = runProbe(bus, clean.path());
+        ASSERT_FALSE(lazy.isEmpty());
+        EXPECT_TRUE(lazy["initializeFailure"].isNull());
+        EXPECT_EQ(lazy["secretFailure"].toString(),
+                  "Impossible de lire le secret dans le trousseau du système : le trousseau "
+                  "sécurisé du système est indisponible.");
     }
 }

@@ -235,6 +235,25 @@ TEST(GoogleSignIn, WithoutASavedSecretNoClientSecretIsSentAndGooglesWordsAreShow
     EXPECT_FALSE(harness.google.tokenForms().first().hasQueryItem("client_secret"));
 }
 
+TEST(GoogleSignIn, AfterARestartTheSavedSecretIsReadFromTheCredentialStoreAtSignIn) {
+    GoogleHarness harness;
+    GoogleOauthConfigService restarted(*harness.store, *harness.credentials,
+                                       GoogleOauthBuildDefaults{});
+    ASSERT_FALSE(failureOf(restarted.initialize()));
+    // Start-up reads only the ids: the credential store waits until the secret is needed.
+    EXPECT_EQ(restarted.effectiveClientId(), testClientId);
+    EXPECT_FALSE(restarted.isSecretLoaded());
+    EXPECT_EQ(restarted.effectiveClientSecret(), "");
+    GoogleAuthService auth(restarted, harness.options());
+
+    const Outcome<GoogleSession> outcome = runToEnd(auth.signIn());
+
+    ASSERT_TRUE(outcome.value) << outcome.failure->message().toStdString();
+    EXPECT_TRUE(restarted.isSecretLoaded());
+    ASSERT_EQ(harness.google.tokenForms().size(), 1);
+    EXPECT_EQ(field(harness.google.tokenForms().first(), "client_secret"), testClientSecret);
+}
+
 TEST(GoogleSignIn, TheProfileNamesTheAccountAsWellAsItCan) {
     struct Case {
         std::function<void(FakeGoogle&)> arrange;

@@ -677,3 +677,129 @@ TEST(YoutubeAccountService, ReadsGooglesRecordedAnswers) {
         EXPECT_EQ(failed.failure->message(), error.message);
     }
 }
+
+TEST(YoutubeAccountService, AGarbledUploadsOrVideosPageEndsTheStreamAsAnInvalidAnswer) {
+    const struct {
+        const char* name;
+        const char* path;
+        QByteArray body;
+    } cases[] = {
+        {"uploads page not JSON", "/youtube/v3/playlistItems", "<html>ok</html>"},
+        {"uploads page not an object", "/youtube/v3/playlistItems", "[]"},
+        {"uploads page cut short", "/youtube/v3/playlistItems", "{\"items\": [{\"snippet\": "},
+        {"videos page not JSON", "/youtube/v3/videos", "<html>ok</html>"},
+        {"videos page not an object", "/youtube/v3/videos", "\"items\""},
+        {"videos page not UTF-8", "/youtube/v3/videos", "{\"items\": [{\"id\": \"v\xff\"}]}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AccountHarness h;
+        addChannel(h.google, {FakeGoogle::playlistItem("v1", "Une vidéo", "Mirelo")},
+                   {FakeGoogle::videoItem("v1", "PT1M", 10)});
+        h.google.server().on(QString::fromLatin1(c.path), FakeAnswer::json(c.body));
+
+        const Streamed streamed = h.stream("UCmirelo");
+
+        EXPECT_TRUE(streamed.batches.isEmpty());
+        ASSERT_TRUE(streamed.failure);
+        EXPECT_EQ(streamed.failure->message(), "Réponse YouTube Data API invalide.");
+    }
+}
+
+TEST(YoutubeAccountService, CountsAreReadWhateverJsonFormTheyCome) {
+    AccountHarness h;
+    const struct {
+        Json value;
+        std::optional<qint64> read;
+    } counts[] = {
+        {"1234", 1234},
+        {" 56 ", 56},
+        {1234, 1234},
+        {12.9, 12},
+        {-3.7, -3},
+        {"1e3", std::nullopt},
+        {"", std::nullopt},
+        {true, std::nullopt},
+        {Json::array(), std::nullopt},
+        {nullptr, std::nullopt},
+        {18446744073709551615ull, std::nullopt},
+    };
+    QList<Json> items;
+    QList<Json> videos;
+    for (qsizetype i = 0; i < std::ssize(counts); ++i) {
+        const QString id = QStringLiteral("c%1").arg(i);
+        items.append(FakeGoogle::playlistItem(id, id, "Mirelo"));
+        Json video = FakeGoogle::videoItem(id, "PT1M", 0);
+        video["statistics"]["viewCount"] = counts[i].value;
+        videos.append(video);
+    }
+    addChannel(h.google, items, videos);
+
+    const Streamed streamed = h.stream("UCmirelo");
+
+    ASSERT_FALSE(streamed.failure) << streamed.failure->message().toStdString();
+    ASSERT_EQ(streamed.batches.size(), 1);
+    ASSERT_EQ(streamed.batches[0].size(), std::ssize(counts));
+    for (qsizetype i = 0; i < std::ssize(counts); ++i) {
+        EXPECT_EQ(streamed.batches[0][i].viewCount, counts[i].read) << counts[i].value.dump();
+    }
+}
+
+TEST(YoutubeAccountService, ReadsGooglesRecordedUploadsAndVideosPagesFieldByField) {
+    const QString recordings = QStringLiteral(MIRELO_GOOGLE_RECORDINGS);
+    if (!QDir(recordings).exists("data_videos_by_ids.json")) {
+        GTEST_SKIP() << "no recordings at " << recordings.toStdString();
+    }
+    const auto recorded = [&](const QString& name) {
+        QFile file(recordings + '/' + name);
+        file.open(QIODevice::ReadOnly);
+        return FakeAnswer::json(file.readAll());
+    };
+
+    // Google's own videos answer, for a playlist of its two videos.
+    AccountHarness h;
+    addChannel(h.google,
+               {FakeGoogle::playlistItem("Ks-_Mh1QhMc", "Premier", "Mirelo"),
+                FakeGoogle::playlistItem("GvgqDSnpRQM", "Second", "Mirelo")},
+               {});
+    h.google.server().on("/youtube/v3/videos", recorded("data_videos_by_ids.json"));
+    const Streamed videos = h.stream("UCmirelo");
+    ASSERT_FALSE(videos.failure) << videos.failure->message().toStdString();
+    ASSERT_EQ(videos.batches.size(), 1);
+    ASSERT_EQ(videos.batches[0].size(), 2);
+    const VideoItem& first = videos.batches[0][0];
+    EXPECT_EQ(first.id, "Ks-_Mh1QhMc");
+    EXPECT_EQ(first.duration, 1263000ms);
+    EXPECT_EQ(first.viewCount, 23278951);
+    EXPECT_EQ(first.likeCount, 391633);
+    EXPECT_EQ(first.commentCount, 9518);
+    EXPECT_EQ(first.uploadDate, QDateTime(QDate(2012, 10, 1), QTime(15, 27, 35), Qt::UTC));
+    EXPECT_EQ(videos.batches[0][1].duration, 90000ms);
+
+    // Google's own uploads page, with statistics for its five videos.
+    AccountHarness pages;
+    QList<Json> statistics;
+    for (const char* id :
+         {"wysukDrMdqU", "hleLlcHwQLM", "lMKjtSFujcw", "c0mqBuXPrpA", "_n9xwuTORas"}) {
+        statistics.append(FakeGoogle::videoItem(id, "PT58S", 1000));
+    }
+    addChannel(pages.google, {}, statistics);
+    pages.google.server().on("/youtube/v3/playlistItems", [&](const FakeRequest& request) {
+        return request.query.hasQueryItem("pageToken")
+                   ? FakeAnswer::json(googleJson({{"items", Json::array()}}))
+                   : recorded("data_playlistItems_uploads_page1.json");
+    });
+    const Streamed uploads = pages.stream("UCmirelo");
+    ASSERT_FALSE(uploads.failure) << uploads.failure->message().toStdString();
+    ASSERT_EQ(uploads.batches.size(), 1);
+    ASSERT_EQ(uploads.batches[0].size(), 5);
+    const VideoItem& newest = uploads.batches[0][0];
+    EXPECT_EQ(newest.id, "wysukDrMdqU");
+    EXPECT_EQ(newest.title, "What's new in Google Home in less than 1 minute");
+    EXPECT_EQ(newest.author, "Google for Developers");
+    EXPECT_EQ(newest.thumbnailUrl, "https://i.ytimg.com/vi/wysukDrMdqU/maxresdefault.jpg");
+    EXPECT_TRUE(newest.description.startsWith("Discover how your connected devices"));
+    EXPECT_EQ(newest.duration, 58000ms);
+    EXPECT_EQ(pages.google.dataRequests().last().query.queryItemValue("pageToken"),
+              "EAAaBlBUOkNBVQ");
+}

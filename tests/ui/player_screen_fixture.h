@@ -2,6 +2,9 @@
 
 #include "app_services.h"
 #include "screens/player_page_fixture.h"
+#include "services/google/credential_store.h"
+#include "services/google/google_auth_service.h"
+#include "services/google/google_oauth_config_service.h"
 #include "startup.h"
 #include "support/quick_items.h"
 
@@ -26,6 +29,8 @@ public:
     VideoPlayerPageState* openPlayer(const VideoItem& item, int width = 1280, int height = 800) {
         prepareProcess();
         AppServiceSet screenServices = services();
+        screenServices.googleOauthConfig = &googleOauthConfig;
+        screenServices.googleAuth = &googleAuth;
         if (adjustServices) {
             adjustServices(screenServices);
         }
@@ -48,6 +53,11 @@ public:
                     : nullptr;
     }
 
+    // The main screen builds every tab: the subscriptions tab, signed out, asks these. Nothing
+    // here reads the credential store.
+    CredentialStore credentials{QStringLiteral("Mirelo-test-player-screen")};
+    GoogleOauthConfigService googleOauthConfig{*store, credentials, GoogleOauthBuildDefaults{}};
+    GoogleAuthService googleAuth{googleOauthConfig, GoogleAuthOptions{}};
     // Changes the set the screens are built with, applied when the application starts.
     std::function<void(AppServiceSet&)> adjustServices;
     QTemporaryDir home;

@@ -5,6 +5,7 @@ import QtQml
 // The glyphs of the Material Icons font the screens draw, by name (the font's own names in
 // camel case). MaterialIcon and IconButton take them as text.
 QtObject {
+    readonly property string accountCircle: "\ue853"
     readonly property string add: "\ue145"
     readonly property string arrowBack: "\ue5c4"
     readonly property string audiotrack: "\ue3a1"
@@ -40,7 +41,10 @@ QtObject {
     readonly property string infoOutline: "\ue88f"
     readonly property string language: "\ue894"
     readonly property string lock: "\ue897"
+    readonly property string login: "\uea77"
+    readonly property string logout: "\ue9ba"
     readonly property string mergeType: "\ue252"
+    readonly property string moreVert: "\ue5d4"
     readonly property string pause: "\ue034"
     readonly property string person: "\ue7fd"
     readonly property string pictureInPicture: "\ue911"
@@ -65,6 +69,7 @@ QtObject {
     readonly property string upload: "\uf09b"
     readonly property string videoLibrary: "\ue04a"
     readonly property string visibility: "\ue8f4"
+    readonly property string visibilityOff: "\ue8f5"
     readonly property string volumeDown: "\ue04d"
     readonly property string volumeOff: "\ue04f"
     readonly property string volumeUp: "\ue050"

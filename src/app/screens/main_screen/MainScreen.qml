@@ -89,7 +89,11 @@ Item {
             selected: tabs.currentIndex === 1
             backgroundBuildAllowed: mainScreen.backgroundBuildAllowed
         }
-        TabPlaceholder { title: "Abonnements" }
+        MainScreenTab {
+            source: "../subscriptions_page/SubscriptionsPage.qml"
+            selected: tabs.currentIndex === 2
+            backgroundBuildAllowed: mainScreen.backgroundBuildAllowed
+        }
         MainScreenTab {
             source: "../library_pages/LibraryHubPage.qml"
             selected: tabs.currentIndex === 3

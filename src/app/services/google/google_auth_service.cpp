@@ -135,6 +135,11 @@ QCoro::Task<GoogleSession> GoogleAuthService::signIn() {
             QStringLiteral("Client ID OAuth \"Desktop app\" manquant"));
     }
     const BusyScope busy(this);
+    // Read now, before the browser opens: a credential store that cannot be read is told before
+    // the user goes through Google's pages, not after.
+    if (_config.effectiveClientSecret().isEmpty()) {
+        co_await _config.ensureSecretLoaded();
+    }
     co_return co_await _signInWindows();
 }
 

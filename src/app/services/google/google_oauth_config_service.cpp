@@ -32,28 +32,41 @@ QCoro::Task<> GoogleOauthConfigService::initialize() {
     if (_initialized) {
         co_return;
     }
-    GoogleOauthConfig loaded;
+    GoogleOauthConfig loaded = _config;
     loaded.webClientId = _store.getText(webClientIdKey).value_or(QString());
     loaded.desktopClientId = _store.getText(desktopClientIdKey).value_or(QString());
-    try {
-        std::optional<QString> secret = co_await _credentials.read(desktopClientSecretEntry);
-        const std::optional<QString> legacy = _store.getText(legacyDesktopClientSecretKey);
-        if (!secret && legacy && !legacy->trimmed().isEmpty()) {
-            co_await _credentials.write(desktopClientSecretEntry, *legacy);
-            secret = legacy;
-        }
-        // A secret left in clear beside one already in the credential store goes as well.
-        if (_store.value(legacyDesktopClientSecretKey)) {
-            _store.remove(legacyDesktopClientSecretKey);
-        }
-        loaded.desktopClientSecret = secret.value_or(QString());
-    } catch (const Failure&) {
-        _publish(loaded);
-        throw;
-    }
     _publish(loaded);
     _initialized = true;
+    if (_store.value(legacyDesktopClientSecretKey)) {
+        try {
+            co_await ensureSecretLoaded();
+        } catch (const Failure&) {
+            _initialized = false;
+            throw;
+        }
+    }
     emit initializedChanged();
+}
+
+QCoro::Task<> GoogleOauthConfigService::ensureSecretLoaded() {
+    if (!_initialized || _secretLoaded) {
+        co_return;
+    }
+    std::optional<QString> secret = co_await _credentials.read(desktopClientSecretEntry);
+    const std::optional<QString> legacy = _store.getText(legacyDesktopClientSecretKey);
+    if (!secret && legacy && !legacy->trimmed().isEmpty()) {
+        co_await _credentials.write(desktopClientSecretEntry, *legacy);
+        secret = legacy;
+    }
+    // A secret left in clear beside one already in the credential store goes as well.
+    if (_store.value(legacyDesktopClientSecretKey)) {
+        _store.remove(legacyDesktopClientSecretKey);
+    }
+    // A save while the store was being read knows better.
+    if (!_secretLoaded) {
+        _secretLoaded = true;
+        _publish(_config.copyWith(_config.desktopClientId, secret.value_or(QString())));
+    }
 }
 
 QCoro::Task<> GoogleOauthConfigService::saveWindows(QString clientId, QString clientSecret) {
@@ -77,6 +90,7 @@ QCoro::Task<> GoogleOauthConfigService::saveWindows(QString clientId, QString cl
     if (_store.value(legacyDesktopClientSecretKey)) {
         _store.remove(legacyDesktopClientSecretKey);
     }
+    _secretLoaded = true;
     _publish(_config.copyWith(clientId, clientSecret));
 }
 

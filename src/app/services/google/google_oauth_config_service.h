@@ -24,7 +24,6 @@ struct GoogleOauthBuildDefaults {
 class GoogleOauthConfigService : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString desktopClientId READ desktopClientId NOTIFY configChanged)
-    Q_PROPERTY(bool hasDesktopClientSecret READ hasDesktopClientSecret NOTIFY configChanged)
     Q_PROPERTY(bool initialized READ isInitialized NOTIFY initializedChanged)
 
 public:
@@ -45,17 +44,29 @@ public:
         GoogleOauthBuildDefaults defaults = GoogleOauthBuildDefaults::compiled(),
         QObject* parent = nullptr);
 
-    // Loads the stored configuration once. When the credential store fails, the ids are
-    // published with an empty secret, the failure is thrown and a later call tries again.
+    // Loads the stored ids once. The secret waits in the credential store until something needs
+    // it (ensureSecretLoaded): reading that store costs tens of milliseconds, and start-up goes
+    // through here before the first frame. A secret an earlier version left in the preferences is
+    // moved into the credential store at once, though; when that fails, the ids are published,
+    // the failure is thrown and a later call tries again.
     QCoro::Task<> initialize();
     bool isInitialized() const { return _initialized; }
+    // Reads the saved secret from the credential store, once the service is initialized and
+    // unless it is known already (read before, or saved since). A failure is thrown and a later
+    // call tries again.
+    QCoro::Task<> ensureSecretLoaded();
+    bool isSecretLoaded() const { return _secretLoaded; }
 
     const GoogleOauthConfig& config() const { return _config; }
     QString desktopClientId() const { return _config.desktopClientId; }
-    bool hasDesktopClientSecret() const { return !_config.desktopClientSecret.isEmpty(); }
+    // The saved secret, for the configuration dialog to show (masked) and edit; "" until it is
+    // loaded. Not a property: nothing binds to it, and it goes nowhere but that dialog and the
+    // token requests.
+    QString desktopClientSecret() const { return _config.desktopClientSecret; }
 
     // The credentials in effect, worked out on every use so that a save applies to the next
     // sign-in or refresh: the build's default when it is not empty, else the saved value; trimmed.
+    // The saved secret counts only once loaded.
     QString effectiveClientId() const;
     QString effectiveClientSecret() const;
 
@@ -76,6 +87,7 @@ private:
     GoogleOauthBuildDefaults _defaults;
     GoogleOauthConfig _config;
     bool _initialized = false;
+    bool _secretLoaded = false;
 };
 
 } // namespace mirelo

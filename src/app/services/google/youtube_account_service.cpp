@@ -49,9 +49,20 @@ QString bodyText(const HttpResponse& response) {
     return QString::fromUtf8(response.body);
 }
 
-QString authorOf(const Json& snippet) {
-    return text(snippet, "videoOwnerChannelTitle")
-        .value_or(text(snippet, "channelTitle").value_or(QString()));
+// A 2xx body that is not what the request asks for.
+Failure invalidAnswer() {
+    return failure(QStringLiteral("Réponse YouTube Data API invalide."));
+}
+
+// The body in UTF-8, as the readers take it: an answer in another charset is converted.
+QByteArray utf8Body(HttpResponse response) {
+    static const QRegularExpression utf8(QStringLiteral("charset\\s*=\\s*\"?utf-?8\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (!response.contentType.contains("charset") ||
+        utf8.match(QString::fromLatin1(response.contentType)).hasMatch()) {
+        return std::move(response.body);
+    }
+    return bodyText(response).toUtf8();
 }
 
 // The next page's token, nothing on the last page (an empty token included).
@@ -65,8 +76,8 @@ YoutubeAccountService::YoutubeAccountService(Endpoints endpoints,
                                              std::chrono::milliseconds timeLimit)
     : _endpoints(std::move(endpoints)), _timeLimit(timeLimit) {}
 
-QCoro::Task<Json> YoutubeAccountService::_authorizedGetJson(QString accessToken, QString path,
-                                                            Query query) {
+QCoro::Task<QByteArray> YoutubeAccountService::_authorizedGet(QString accessToken, QString path,
+                                                              Query query) {
     HttpRequest request;
     request.url = Endpoints::at(_endpoints.googleApis, path);
     QByteArray encoded;
@@ -78,13 +89,9 @@ QCoro::Task<Json> YoutubeAccountService::_authorizedGetJson(QString accessToken,
     request.headers = {{"Authorization", "Bearer " + accessToken.toUtf8()},
                        {"Accept", "application/json"}};
     request.timeLimit = _timeLimit;
-    const HttpResponse response = co_await _http.send(std::move(request));
+    HttpResponse response = co_await _http.send(std::move(request));
     if (response.isSuccess()) {
-        std::optional<Json> answer = parseJson(bodyText(response));
-        if (!answer || !answer->is_object()) {
-            throw failure(QStringLiteral("Réponse YouTube Data API invalide."));
-        }
-        co_return std::move(*answer);
+        co_return utf8Body(std::move(response));
     }
     if (response.status == 401) {
         throw failure(
@@ -95,6 +102,17 @@ QCoro::Task<Json> YoutubeAccountService::_authorizedGetJson(QString accessToken,
                   .arg(response.status)
                   .arg(error.reason, error.message));
     throw failure(_friendlyErrorMessage(response.status, error));
+}
+
+QCoro::Task<Json> YoutubeAccountService::_authorizedGetJson(QString accessToken, QString path,
+                                                            Query query) {
+    const QByteArray body =
+        co_await _authorizedGet(std::move(accessToken), std::move(path), std::move(query));
+    std::optional<Json> answer = parseJsonUtf8(body);
+    if (!answer || !answer->is_object()) {
+        throw invalidAnswer();
+    }
+    co_return std::move(*answer);
 }
 
 QCoro::Task<QList<SubscriptionChannel>>
@@ -154,35 +172,18 @@ YoutubeAccountService::streamAllVideosForChannel(QString accessToken, QString ch
         if (pageToken) {
             query.append({QStringLiteral("pageToken"), *pageToken});
         }
-        const Json page = co_await _authorizedGetJson(
-            accessToken, QStringLiteral("/youtube/v3/playlistItems"), std::move(query));
-        QList<_RawFullChannelVideo> entries;
-        const Json& items = member(page, "items");
-        if (items.is_array()) {
-            for (const Json& item : items) {
-                const Json& details = member(item, "contentDetails");
-                const Json& snippet = member(item, "snippet");
-                const std::optional<QString> videoId = nonEmptyText(details, "videoId");
-                const std::optional<QString> title = nonEmptyText(snippet, "title");
-                if (!details.is_object() || !snippet.is_object() || !videoId || !title ||
-                    *title == QLatin1String("Private video") ||
-                    *title == QLatin1String("Deleted video")) {
-                    continue;
-                }
-                entries.append({*videoId, *title, authorOf(snippet),
-                                _bestThumbnailUrl(member(snippet, "thumbnails")),
-                                text(snippet, "description").value_or(QString()),
-                                dateTime(member(snippet, "publishedAt"))});
-            }
+        const std::optional<UploadsPage> page = readUploadsPage(co_await _authorizedGet(
+            accessToken, QStringLiteral("/youtube/v3/playlistItems"), std::move(query)));
+        if (!page) {
+            throw invalidAnswer();
         }
-        if (!entries.isEmpty()) {
-            QList<VideoItem> batch =
-                co_await _videosOfPage(accessToken, channelId, std::move(entries));
+        if (!page->entries.isEmpty()) {
+            QList<VideoItem> batch = co_await _videosOfPage(accessToken, channelId, page->entries);
             if (!batch.isEmpty()) {
                 co_yield batch;
             }
         }
-        pageToken = nextPage(page);
+        pageToken = page->nextPageToken;
     } while (pageToken);
 }
 
@@ -197,43 +198,30 @@ YoutubeAccountService::_videosOfPage(QString accessToken, QString channelId,
         {QStringLiteral("part"), QStringLiteral("contentDetails,status,statistics,snippet")},
         {QStringLiteral("id"), ids.join(QLatin1Char(','))},
         {QStringLiteral("maxResults"), QString::number(pageSize)}};
-    const Json answer = co_await _authorizedGetJson(
-        accessToken, QStringLiteral("/youtube/v3/videos"), std::move(query));
-    QHash<QString, const Json*> byId;
-    const Json& items = member(answer, "items");
-    if (items.is_array()) {
-        for (const Json& item : items) {
-            if (const std::optional<QString> id = nonEmptyText(item, "id")) {
-                byId.insert(*id, &item);
-            }
-        }
+    const std::optional<QHash<QString, VideoFacts>> answered =
+        readVideosPage(co_await _authorizedGet(accessToken, QStringLiteral("/youtube/v3/videos"),
+                                               std::move(query)));
+    if (!answered) {
+        throw invalidAnswer();
     }
     QList<VideoItem> videos;
     for (const _RawFullChannelVideo& entry : std::as_const(entries)) {
-        const Json* found = byId.value(entry.videoId);
-        if (!found) {
+        const auto found = answered->constFind(entry.videoId);
+        if (found == answered->constEnd() || found->isPrivate) {
             continue;
         }
-        const Json& status = member(*found, "status");
-        if (status.is_object() && text(status, "privacyStatus") == QStringLiteral("private")) {
-            continue;
-        }
-        const Json& statistics = member(*found, "statistics");
-        const Json& publishedAt = member(member(*found, "snippet"), "publishedAt");
         VideoItem video;
         video.id = entry.videoId;
         video.title = entry.title;
         video.author = entry.author;
         video.thumbnailUrl = entry.thumbnailUrl;
-        if (const auto duration = text(member(*found, "contentDetails"), "duration")) {
-            video.duration = _parseIso8601Duration(*duration);
-        }
+        video.duration = found->duration;
         video.channelId = channelId;
-        video.viewCount = readLenientInt(member(statistics, "viewCount"));
-        video.likeCount = readLenientInt(member(statistics, "likeCount"));
-        video.commentCount = readLenientInt(member(statistics, "commentCount"));
+        video.viewCount = found->viewCount;
+        video.likeCount = found->likeCount;
+        video.commentCount = found->commentCount;
         video.description = entry.description;
-        video.uploadDate = publishedAt.is_string() ? dateTime(publishedAt) : entry.publishedAt;
+        video.uploadDate = found->hasPublishedAt ? found->publishedAt : entry.publishedAt;
         videos.append(std::move(video));
     }
     co_return videos;
@@ -268,7 +256,7 @@ YoutubeAccountService::fetchChannelDetails(QString accessToken, QString channelI
 }
 
 QString YoutubeAccountService::_bestThumbnailUrl(const Json& thumbnails) {
-    for (const char* size : {"maxres", "standard", "high", "medium", "default"}) {
+    for (const char* size : thumbnailSizesBestFirst) {
         if (const std::optional<QString> url = text(member(thumbnails, size), "url")) {
             return *url;
         }

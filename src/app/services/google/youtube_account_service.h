@@ -6,6 +6,7 @@
 #include "models/channel_details.h"
 #include "models/subscription_channel.h"
 #include "models/video_item.h"
+#include "services/google/data_api_pages.h"
 
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
@@ -16,16 +17,6 @@
 #include <optional>
 
 namespace mirelo {
-
-// One usable entry of an uploads-playlist page, kept until the page's statistics arrive.
-struct _RawFullChannelVideo {
-    QString videoId;
-    QString title;
-    QString author;
-    QString thumbnailUrl;
-    QString description;
-    std::optional<QDateTime> publishedAt;
-};
 
 // Reads the signed-in user's YouTube data through the YouTube Data API v3 with an access token
 // the caller got from GoogleAuthService: subscriptions, a channel's whole upload list with its
@@ -58,6 +49,8 @@ public:
     // GET `path` on the Google APIs host with the query in the order given; the JSON object
     // answered, or a Failure with the message the user should read.
     QCoro::Task<Json> _authorizedGetJson(QString accessToken, QString path, Query query);
+    // The same, giving the answer's text in UTF-8 for a reader of its own.
+    QCoro::Task<QByteArray> _authorizedGet(QString accessToken, QString path, Query query);
 
     static QString _bestThumbnailUrl(const Json& thumbnails);
     // Days, hours, minutes and seconds (with a decimal part) of an ISO 8601 duration such as
