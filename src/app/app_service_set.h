@@ -7,6 +7,7 @@
 namespace mirelo {
 
 class AppSettingsService;
+class ChannelPreviewMetadataService;
 class GoogleAuthService;
 class GoogleOauthConfigService;
 class HiddenChannelsService;
@@ -14,6 +15,7 @@ class InterestProfileService;
 class LibraryService;
 class MediaCacheSettingsService;
 class PreferredLanguageService;
+class RadarService;
 class SnackMessageService;
 class SponsorBlockService;
 class WindowsHdService;
@@ -31,6 +33,8 @@ struct AppServiceSet {
     SnackMessageService* snacks = nullptr;
     WindowsHdService* hd = nullptr;
     SponsorBlockService* sponsorBlock = nullptr;
+    RadarService* radar = nullptr;
+    ChannelPreviewMetadataService* channelPreviews = nullptr;
     GoogleOauthConfigService* googleOauthConfig = nullptr;
     GoogleAuthService* googleAuth = nullptr;
     YoutubeServiceOptions youtube;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 
 namespace mirelo::test {
@@ -67,6 +68,7 @@ public:
     }
     void fail(const QString& query) { _state->failing.append(query); }
     void failEverything(bool failing) { _state->failEverything = failing; }
+    void delayAnswers(std::chrono::milliseconds delay) { _state->delay = delay; }
     const QStringList& queries() const { return _state->asked; }
 
     void serveOn(FakeWebServer& server) const {
@@ -77,10 +79,12 @@ public:
                     ? qs(body["query"].get<std::string>())
                     : QString();
             state->asked.append(query);
-            if (state->failEverything || state->failing.contains(query)) {
-                return FakeAnswer::json("{}", 500);
-            }
-            return FakeAnswer::json(webSearchAnswer(state->answers.value(query)));
+            FakeAnswer answer =
+                state->failEverything || state->failing.contains(query)
+                    ? FakeAnswer::json("{}", 500)
+                    : FakeAnswer::json(webSearchAnswer(state->answers.value(query)));
+            answer.delay = state->delay;
+            return answer;
         });
     }
 
@@ -90,6 +94,7 @@ private:
         QStringList failing;
         QStringList asked;
         bool failEverything = false;
+        std::chrono::milliseconds delay{0};
     };
     std::shared_ptr<State> _state = std::make_shared<State>();
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "fakes/fake_web_server.h"
 #include "fakes/youtube_search_index.h"
 #include "services/recommendations/radar_service.h"
@@ -60,6 +61,11 @@ public:
         store->setText("mirelo.favorites.v1",
                        listJson({video("f1", "Volcans d’Islande", "Géo", 30)}));
         library.initialize();
+        seedIndex(index);
+    }
+
+    // The index described above.
+    static void seedIndex(YoutubeSearchIndex& index) {
         index.add(normalQueries[0],
                   {indexed("h1", "Minecraft survie hardcore", "Alpha", 20),
                    indexed("m1", "Minecraft survie 100 jours", "Alpha", 25),
@@ -92,7 +98,12 @@ public:
         options.youtube.endpoints.youtubeWeb = server.baseUrl().toString();
         options.youtube.endpoints.youtubeThumbnails = server.baseUrl().toString();
         options.youtube.searchRetryDelay = std::chrono::milliseconds(1);
-        options.now = [this] { return now; };
+        options.now = [this] {
+            if (clockFails) {
+                throw Failure(FailureKind::other, QStringLiteral("Horloge indisponible"));
+            }
+            return now;
+        };
         options.youngAudienceLevel = [this] { return youngAudience; };
         return options;
     }
@@ -104,6 +115,8 @@ public:
     HiddenChannelsService hidden{*store};
     QDateTime now = QDateTime(QDate(2025, 3, 14), QTime(20, 0));
     YoungAudienceLevel youngAudience = YoungAudienceLevel::off;
+    // Makes every generation fail, as an error the Radar does not expect would.
+    bool clockFails = false;
     RadarService radar{*store, library, hidden, options()};
 };
 
