@@ -350,6 +350,19 @@ TEST_F(HomeScreen, TheYoungAudienceLevelRedrawsTheRailsAtOnce) {
     }));
     ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "home_young_audience_moderate");
+
+    // What the person asks for is never filtered: their own history, a search.
+    click(*window, visibleItem(*window, "railDestination3"));
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "libraryHubPage"); }));
+    EXPECT_TRUE(cardsOf(*window, "libraryHubPage", "resumeCard").contains("k1"));
+    index.add("comptines",
+              {RadarWorld::indexed("r3", "Comptines et tarte pour bébé", "Petits Loups", 3)});
+    click(*window, visibleItem(*window, "railDestination1"));
+    click(*window, visibleItem(*window, "searchField"));
+    typeText(*window, "comptines");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "videoResultCard"); }));
+    EXPECT_EQ(cardsOf(*window, "searchPage", "videoResultCard"), QStringList({"r3"}));
 }
 
 TEST_F(HomeScreen, AnEmptyLibraryShowsTheEmptyRadar) {
