@@ -8,6 +8,7 @@
 #include "support/eventually.h"
 #include "support/radar_world.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
@@ -283,4 +284,32 @@ TEST_F(HomePageStateTest, TheYoungAudienceLevelIsFollowedAtOnce) {
     settings.setYoungAudienceFilterLevel(0);
     EXPECT_TRUE(ids(*home->recentHistory()).contains("k1"));
     ASSERT_TRUE(eventually([&] { return !home->loading() && radarIds(*home).contains("r3"); }));
+}
+
+TEST(RadarRailModelTest, ANewFeedRefillsTheRowsInPlaceAndAddsOrRemovesOnlyTheDifference) {
+    RadarRailModel rail;
+    QSignalSpy resets(&rail, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&rail, &QAbstractItemModel::dataChanged);
+    const auto recommendations = [](const QString& prefix, int count) {
+        QList<RadarRecommendation> list;
+        for (int n = 0; n < count; ++n) {
+            RadarRecommendation r;
+            r.video = RadarWorld::video(prefix + QString::number(n), "Titre", "Chaîne", 5);
+            r.score = 40 + n;
+            list.append(r);
+        }
+        return list;
+    };
+    for (const auto& [prefix, count] :
+         QList<QPair<QString, int>>{{"a", 3}, {"b", 5}, {"c", 2}, {"d", 0}, {"e", 2}}) {
+        rail.setRecommendations(recommendations(prefix, count));
+        ASSERT_EQ(rail.rowCount(), count);
+        for (int row = 0; row < count; ++row) {
+            EXPECT_EQ(rail.data(rail.index(row), RadarRailModel::videoRole).value<VideoItem>().id,
+                      prefix + QString::number(row));
+            EXPECT_EQ(rail.data(rail.index(row), RadarRailModel::scoreRole).toInt(), 40 + row);
+        }
+    }
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(changed.size(), 2) << "b refills a's 3 rows, c refills 2 of b's";
 }

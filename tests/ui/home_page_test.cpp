@@ -58,11 +58,11 @@ QString texts(QQuickItem* root, const QString& name) {
     return result.join(QLatin1Char('|'));
 }
 
-// The cards of one rail, by the video each draws.
+// The cards a rail shows, by the video each draws (cards kept for reuse are hidden).
 QStringList cardsOf(QQuickWindow& window, const char* section, const char* card) {
     QList<QQuickItem*> found;
     if (QQuickItem* root = visibleItem(window, QString::fromLatin1(section))) {
-        findAll(root, QString::fromLatin1(card), found);
+        found = visibleItems(root, QString::fromLatin1(card));
     }
     QStringList ids;
     for (QQuickItem* item : found) {

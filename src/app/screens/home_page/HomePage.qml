@@ -62,8 +62,7 @@ Flickable {
             wide: page.wide
             onOpenVideo: video => page.openVideo(video)
             onWhyRequested: (video, score, reasons, scoreParts) => whySheet.show(video, score, reasons, scoreParts)
-            onDismissRequested: videoId => home.dismiss(videoId)
-            onReduceRequested: author => home.reduceAuthor(author)
+            onOptionsRequested: (button, video, score, reasons, scoreParts) => radarOptions.show(button, video, score, reasons, scoreParts)
         }
 
         Rectangle {
@@ -153,8 +152,7 @@ Flickable {
             wide: page.wide
             onOpenVideo: video => page.openVideo(video)
             onWhyRequested: (video, score, reasons, scoreParts) => whySheet.show(video, score, reasons, scoreParts)
-            onDismissRequested: videoId => home.dismiss(videoId)
-            onReduceRequested: author => home.reduceAuthor(author)
+            onOptionsRequested: (button, video, score, reasons, scoreParts) => radarOptions.show(button, video, score, reasons, scoreParts)
         }
 
         RadarSection {
@@ -168,8 +166,7 @@ Flickable {
             wide: page.wide
             onOpenVideo: video => page.openVideo(video)
             onWhyRequested: (video, score, reasons, scoreParts) => whySheet.show(video, score, reasons, scoreParts)
-            onDismissRequested: videoId => home.dismiss(videoId)
-            onReduceRequested: author => home.reduceAuthor(author)
+            onOptionsRequested: (button, video, score, reasons, scoreParts) => radarOptions.show(button, video, score, reasons, scoreParts)
         }
 
         VideoSection {
@@ -227,5 +224,45 @@ Flickable {
 
     WhySheet {
         id: whySheet
+    }
+
+    // The options of the Radar card whose button was pressed.
+    Menu {
+        id: radarOptions
+
+        property var video
+        property int score
+        property var reasons
+        property var scoreParts
+
+        function show(button, video, score, reasons, scoreParts) {
+            radarOptions.video = video;
+            radarOptions.score = score;
+            radarOptions.reasons = reasons;
+            radarOptions.scoreParts = scoreParts;
+            const below = button.mapToItem(parent, 0, button.height);
+            x = below.x + button.width - width;
+            y = below.y;
+            open();
+        }
+
+        objectName: "radarOptionsMenu"
+
+        MenuItem {
+            objectName: "whyMenuItem"
+            text: "Pourquoi cette vidéo ?"
+            onTriggered: whySheet.show(radarOptions.video, radarOptions.score, radarOptions.reasons,
+                                       radarOptions.scoreParts)
+        }
+        MenuItem {
+            objectName: "dismissMenuItem"
+            text: "Pas maintenant"
+            onTriggered: home.dismiss(radarOptions.video.id)
+        }
+        MenuItem {
+            objectName: "reduceMenuItem"
+            text: "Moins de cette chaîne"
+            onTriggered: home.reduceAuthor(radarOptions.video.author)
+        }
     }
 }

@@ -16,8 +16,7 @@ ColumnLayout {
 
     signal openVideo(var video)
     signal whyRequested(var video, int score, var reasons, var scoreParts)
-    signal dismissRequested(string videoId)
-    signal reduceRequested(string author)
+    signal optionsRequested(Item button, var video, int score, var reasons, var scoreParts)
 
     spacing: 12
     visible: model && model.count > 0
@@ -85,8 +84,8 @@ ColumnLayout {
             accent: section.accent
             onTapped: section.openVideo(video)
             onWhyRequested: section.whyRequested(video, score, reasons, scoreParts)
-            onDismissRequested: section.dismissRequested(video.id)
-            onReduceRequested: section.reduceRequested(video.author)
+            onOptionsRequested: button => section.optionsRequested(button, video, score, reasons,
+                                                                   scoreParts)
         }
     }
 }

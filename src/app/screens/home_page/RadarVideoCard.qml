@@ -20,8 +20,9 @@ Rectangle {
 
     signal tapped()
     signal whyRequested()
-    signal dismissRequested()
-    signal reduceRequested()
+    // The menu of "Pourquoi cette vidéo ?", "Pas maintenant" and "Moins de cette chaîne", to be
+    // opened at `button`.
+    signal optionsRequested(Item button)
 
     objectName: "radarCard"
     radius: 16
@@ -58,54 +59,35 @@ Rectangle {
                 score: card.score
             }
 
-            RoundButton {
+            // Its menu is the page's one: cards stay light to build.
+            Rectangle {
                 id: optionsButton
 
                 objectName: "radarOptionsButton"
                 anchors.right: parent.right
                 anchors.top: parent.top
-                anchors.margins: 2
-                width: 40
-                height: 40
-                flat: true
+                anchors.margins: 6
+                width: 32
+                height: 32
+                radius: 16
+                color: optionsArea.containsMouse ? "#E6111111" : "#A6111111"
                 ToolTip.text: "Options Radar"
-                ToolTip.visible: hovered
+                ToolTip.visible: optionsArea.containsMouse
                 ToolTip.delay: 500
-                background: Rectangle {
+
+                MaterialIcon {
                     anchors.centerIn: parent
-                    width: 32
-                    height: 32
-                    radius: 16
-                    color: optionsButton.hovered ? "#E6111111" : "#A6111111"
-                }
-                contentItem: MaterialIcon {
                     text: Icons.moreVert
                     size: 20
                     color: "white"
                 }
-                onClicked: options.open()
+                MouseArea {
+                    id: optionsArea
 
-                Menu {
-                    id: options
-
-                    objectName: "radarOptionsMenu"
-                    y: optionsButton.height
-
-                    MenuItem {
-                        objectName: "whyMenuItem"
-                        text: "Pourquoi cette vidéo ?"
-                        onTriggered: card.whyRequested()
-                    }
-                    MenuItem {
-                        objectName: "dismissMenuItem"
-                        text: "Pas maintenant"
-                        onTriggered: card.dismissRequested()
-                    }
-                    MenuItem {
-                        objectName: "reduceMenuItem"
-                        text: "Moins de cette chaîne"
-                        onTriggered: card.reduceRequested()
-                    }
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: card.optionsRequested(optionsButton)
                 }
             }
 
@@ -189,14 +171,15 @@ Rectangle {
                 font.pixelSize: 12
                 elide: Text.ElideRight
             }
-            BusyIndicator {
+            Loader {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                width: 16
-                height: 16
-                padding: 0
-                running: card.metadataLoading && card.metadataLine === ""
-                visible: running
+                active: card.metadataLoading && card.metadataLine === ""
+                sourceComponent: BusyIndicator {
+                    width: 16
+                    height: 16
+                    padding: 0
+                }
             }
         }
 

@@ -36,11 +36,24 @@ QHash<int, QByteArray> HomeVideoRailModel::roleNames() const {
 }
 
 void HomeVideoRailModel::setVideos(const QList<HomeVideo>& videos) {
-    const bool countChanges = videos.size() != _videos.size();
-    beginResetModel();
-    _videos = videos;
-    endResetModel();
-    if (countChanges) {
+    // Rows that stay are changed in place: their cards are refilled, not built again.
+    const int before = count();
+    const int after = static_cast<int>(videos.size());
+    if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        _videos = videos;
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        _videos = videos;
+        endInsertRows();
+    } else {
+        _videos = videos;
+    }
+    if (std::min(before, after) > 0) {
+        emit dataChanged(index(0), index(std::min(before, after) - 1));
+    }
+    if (after != before) {
         emit countChanged();
     }
 }

@@ -4,6 +4,7 @@
 #include "core/text_forms.h"
 
 #include <QVariantMap>
+#include <algorithm>
 
 namespace mirelo {
 namespace {
@@ -71,11 +72,24 @@ QHash<int, QByteArray> RadarRailModel::roleNames() const {
 }
 
 void RadarRailModel::setRecommendations(const QList<RadarRecommendation>& recommendations) {
-    const bool countChanges = recommendations.size() != _recommendations.size();
-    beginResetModel();
-    _recommendations = recommendations;
-    endResetModel();
-    if (countChanges) {
+    // Rows that stay are changed in place: their cards are refilled, not built again.
+    const int before = count();
+    const int after = static_cast<int>(recommendations.size());
+    if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        _recommendations = recommendations;
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        _recommendations = recommendations;
+        endInsertRows();
+    } else {
+        _recommendations = recommendations;
+    }
+    if (std::min(before, after) > 0) {
+        emit dataChanged(index(0), index(std::min(before, after) - 1));
+    }
+    if (after != before) {
         emit countChanged();
     }
 }

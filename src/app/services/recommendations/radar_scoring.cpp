@@ -1,6 +1,7 @@
 // How the Radar scores a candidate, explains the score and assembles the feed.
 #include "services/recommendations/radar_service.h"
 
+#include "core/substring_set.h"
 #include "services/recommendations/radar_vocabulary.h"
 
 #include <algorithm>
@@ -212,17 +213,28 @@ RadarRecommendation RadarService::_score(RadarSessionMode mode, const RadarProfi
 }
 
 QString RadarService::_classifyVideo(const VideoItem& video) {
+    // Every keyword of every interest, in table order, searched for in one pass.
+    static const SubstringSet keywords = [] {
+        QStringList all;
+        for (const RadarVocabulary::RadarKeywordGroup& group :
+             RadarVocabulary::classificationKeywords()) {
+            all += group.keywords;
+        }
+        return SubstringSet(all);
+    }();
     const QString text =
         (video.title + QLatin1Char(' ') + video.author + QLatin1Char(' ') + video.description)
             .toLower();
+    const std::vector<bool> found = keywords.occurring(text);
     QString best = RadarVocabulary::miscellaneous;
     int bestScore = 0;
+    std::size_t keyword = 0;
     for (const RadarVocabulary::RadarKeywordGroup& group :
          RadarVocabulary::classificationKeywords()) {
         int score = 0;
-        for (const QString& keyword : group.keywords) {
-            if (text.contains(keyword)) {
-                score += keyword.contains(QLatin1Char(' ')) ? 3 : 2;
+        for (const QString& word : group.keywords) {
+            if (found[keyword++]) {
+                score += word.contains(QLatin1Char(' ')) ? 3 : 2;
             }
         }
         if (score > bestScore) {
@@ -301,11 +313,24 @@ RadarFeed RadarService::_assemble(const Inputs& inputs, const QList<VideoItem>& 
             known.insert(video.id);
         }
     }
-    QList<VideoItem> everyKnownVideo = inputs.profile.history + inputs.profile.favorites;
+    // The strict rule judges a channel by its videos known here: only the candidates' channels
+    // need counting.
+    QList<VideoItem> channelVideos;
     if (inputs.youngAudienceLevel == YoungAudienceLevel::strict) {
-        everyKnownVideo += merged;
+        QSet<QString> channels;
+        for (const VideoItem& video : merged) {
+            channels.insert(YoungAudienceFilter::_channelKey(video));
+        }
+        for (const QList<VideoItem>* list :
+             {&inputs.profile.history, &inputs.profile.favorites, &merged}) {
+            for (const VideoItem& video : *list) {
+                if (channels.contains(YoungAudienceFilter::_channelKey(video))) {
+                    channelVideos.append(video);
+                }
+            }
+        }
     }
-    const YoungAudienceFilter youngAudience(inputs.youngAudienceLevel, everyKnownVideo);
+    const YoungAudienceFilter youngAudience(inputs.youngAudienceLevel, channelVideos);
 
     QList<RadarRecommendation> candidates;
     for (const VideoItem& video : merged) {
