@@ -201,8 +201,10 @@ TEST_F(HomeScreen, ShowsTheRadarAndTheLibraryRailsExplainsAndTakesCorrections) {
               "17 vidéos dans l’historique • 1 favori • recommandations classées localement");
     EXPECT_EQ(visibleItem(*window, "radarLoadingCard"), nullptr);
     EXPECT_EQ(texts(visibleItem(*window, "forYouSection"), "sectionTitle"), "Pour toi maintenant");
-    EXPECT_EQ(cardsOf(*window, "continueWatchingSection", "homeVideoCard"),
-              QStringList({"k1", "h2"}));
+    EXPECT_TRUE(eventually([&] {
+        return cardsOf(*window, "continueWatchingSection", "homeVideoCard") ==
+               QStringList({"k1", "h2"});
+    }));
     EXPECT_EQ(texts(visibleItem(*window, "continueWatchingSection"), "resumeText"),
               "Reprendre à 1:00|Reprendre à 4:05");
     EXPECT_EQ(visibleItems(window->contentItem(), "interestChip").size(), 12);
@@ -291,6 +293,8 @@ TEST_F(HomeScreen, InterestChipsWaitForTheRadarAndRailArrowsScroll) {
     const qsizetype asked = index.queries().size();
 
     // The wide rail of "Vues récemment" holds more cards than it shows: its arrow scrolls it.
+    ASSERT_TRUE(eventually(
+        [&] { return cardsOf(*window, "recentHistorySection", "homeVideoCard").size() >= 4; }));
     QQuickItem* recent = visibleItem(*window, "recentHistorySection");
     ASSERT_NE(recent, nullptr);
     QList<QQuickItem*> arrows;
@@ -301,10 +305,14 @@ TEST_F(HomeScreen, InterestChipsWaitForTheRadarAndRailArrowsScroll) {
     EXPECT_FALSE(backArrows.first()->isVisible());
     QQuickItem* page = visibleItem(*window, "homePage");
     auto* content = page->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(framesSettle(*window)) << "the page is laid out";
     page->setProperty("contentY",
                       std::min(recent->mapToItem(content, QPointF()).y(),
                                page->property("contentHeight").toReal() - page->height()));
-    ASSERT_TRUE(eventually([&] { return arrows.first()->isVisible(); }));
+    ASSERT_TRUE(eventually([&] {
+        const qreal y = arrows.first()->mapToScene(QPointF()).y();
+        return arrows.first()->isVisible() && y > 0 && y < window->height() - 44;
+    }));
     click(*window, arrows.first());
     ASSERT_TRUE(eventually([&] { return backArrows.first()->isVisible(); }));
 
@@ -327,9 +335,10 @@ TEST_F(HomeScreen, InterestChipsWaitForTheRadarAndRailArrowsScroll) {
 TEST_F(HomeScreen, TheYoungAudienceLevelRedrawsTheRailsAtOnce) {
     QQuickWindow* window = start(storedHistory(), storedFavorites());
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "radarCard"); }));
-    EXPECT_TRUE(cardsOf(*window, "recentHistorySection", "homeVideoCard").contains("k1"));
-    EXPECT_TRUE(cardsOf(*window, "continueWatchingSection", "homeVideoCard").contains("k1"));
+    ASSERT_TRUE(eventually([&] {
+        return cardsOf(*window, "recentHistorySection", "homeVideoCard").contains("k1") &&
+               cardsOf(*window, "continueWatchingSection", "homeVideoCard").contains("k1");
+    }));
 
     // Changed on the settings tab, followed by the home tab without a restart.
     click(*window, visibleItem(*window, "railDestination4"));

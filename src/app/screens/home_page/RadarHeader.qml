@@ -4,12 +4,13 @@ import QtQuick.Layouts
 import Mirelo
 
 // The top of the home tab: the application's name and the shuffle button, the Radar's heading
-// and summary, then the interest chips (not while the Radar works) and the mood chips.
+// and summary, then the choice chips (RadarChoices.qml).
 ColumnLayout {
     id: header
 
     required property HomePageState home
     property bool wide
+    property bool choicesAllowed: false
 
     spacing: 14
 
@@ -38,18 +39,25 @@ ColumnLayout {
             font.pixelSize: 32
             font.weight: Font.ExtraBold
         }
-        Button {
+        // A tonal button drawn by hand: a Controls button would cost the first frame.
+        Rectangle {
             id: shuffleButton
+
+            readonly property string text: header.wide ? "Mélanger mon Radar" : "Mélanger"
 
             objectName: "shuffleButton"
             enabled: !header.home.loading
-            text: header.wide ? "Mélanger mon Radar" : "Mélanger"
-            font.capitalization: Font.MixedCase
-            flat: false
-            highlighted: false
-            leftPadding: 16
-            rightPadding: 18
-            contentItem: Row {
+            implicitWidth: shuffleRow.implicitWidth + 34
+            implicitHeight: 40
+            radius: 20
+            color: shuffleArea.containsMouse ? Qt.darker(MireloApp.theme.secondaryContainer, 1.08)
+                                             : MireloApp.theme.secondaryContainer
+            opacity: enabled ? 1 : 0.6
+
+            Row {
+                id: shuffleRow
+
+                anchors.centerIn: parent
                 spacing: 8
 
                 Item {
@@ -64,11 +72,11 @@ ColumnLayout {
                         size: 20
                         color: MireloApp.theme.onSecondaryContainer
                     }
-                    BusyIndicator {
-                        anchors.fill: parent
-                        padding: 0
+                    Spinner {
+                        anchors.centerIn: parent
+                        size: 20
+                        color: MireloApp.theme.onSecondaryContainer
                         running: header.home.loading
-                        visible: running
                     }
                 }
                 Text {
@@ -79,13 +87,14 @@ ColumnLayout {
                     font.weight: Font.Medium
                 }
             }
-            background: Rectangle {
-                implicitHeight: 40
-                radius: 20
-                color: MireloApp.theme.secondaryContainer
-                opacity: shuffleButton.enabled ? 1 : 0.6
+            MouseArea {
+                id: shuffleArea
+
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: header.home.shuffle()
             }
-            onClicked: header.home.shuffle()
         }
     }
 
@@ -114,66 +123,18 @@ ColumnLayout {
         wrapMode: Text.Wrap
     }
 
-    Text {
-        Layout.topMargin: 4
-        text: "Centres d’intérêt"
-        color: MireloApp.theme.onSurface
-        font.pixelSize: 14
-        font.weight: Font.DemiBold
-    }
-    Flickable {
-        objectName: "interestChips"
+    // The chips come with the rails, after the first frame; their room is kept meanwhile.
+    Loader {
         Layout.fillWidth: true
-        Layout.preferredHeight: 36
-        contentWidth: interestRow.width
-        flickableDirection: Flickable.HorizontalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
+        Layout.preferredHeight: item ? item.implicitHeight : 160
+        asynchronous: true
+        Component.onCompleted: load()
+        onActiveChanged: load()
+        active: header.choicesAllowed
 
-        Row {
-            id: interestRow
-
-            spacing: 8
-
-            Repeater {
-                model: header.home.interests
-
-                ChoiceChip {
-                    required property string modelData
-
-                    objectName: "interestChip"
-                    text: modelData
-                    selected: header.home.interest === modelData
-                    enabled: !header.home.loading
-                    onClicked: header.home.changeInterest(modelData)
-                }
-            }
-        }
-    }
-
-    Text {
-        Layout.topMargin: 4
-        text: "Humeur de cette session"
-        color: MireloApp.theme.onSurface
-        font.pixelSize: 14
-        font.weight: Font.DemiBold
-    }
-    Flow {
-        objectName: "moodChips"
-        Layout.fillWidth: true
-        spacing: 8
-
-        Repeater {
-            model: header.home.modeLabels
-
-            ChoiceChip {
-                required property string modelData
-                required property int index
-
-                objectName: "moodChip"
-                text: modelData
-                selected: header.home.mode === index
-                onClicked: header.home.changeMode(index)
+        function load() {
+            if (active && source == "") {
+                setSource(Qt.resolvedUrl("RadarChoices.qml"), { home: header.home });
             }
         }
     }
