@@ -10,7 +10,7 @@ ColumnLayout {
 
     required property HomePageState home
     // The home page: its width chooses the layout, its height centres the empty state.
-    required property Flickable page
+    required property HomePage page
 
     spacing: 24
 

@@ -126,7 +126,7 @@ ColumnLayout {
     // The chips come with the rails, after the first frame; their room is kept meanwhile.
     Loader {
         Layout.fillWidth: true
-        Layout.preferredHeight: item ? item.implicitHeight : 160
+        Layout.preferredHeight: status === Loader.Ready ? implicitHeight : 160
         asynchronous: true
         Component.onCompleted: load()
         onActiveChanged: load()
