@@ -6,9 +6,13 @@ session script gives one):
     scripts/test-session.sh python3 bench/startup/measure.py build/src/runner/mirelo \
         build/bench/startup/startup_floor build/bench/startup/startup_floor_qml
 
-The first program is compared with each of the others.
+The first program is compared with each of the others. LIBRARY=500,100 starts Mirelo with a
+stored library of 500 history entries and 100 favourites (in the data folder all runs share).
 """
+import json
 import os
+import random
+import sqlite3
 import statistics
 import subprocess
 import sys
@@ -16,6 +20,7 @@ import tempfile
 import time
 
 RUNS = int(os.environ.get("RUNS", "10"))
+LIBRARY = os.environ.get("LIBRARY", "")
 IDLE_SECONDS = 3.0
 MARKER = b"[STARTUP] first frame after"
 
@@ -26,6 +31,37 @@ def resident_kib(pid):
             if line.startswith("VmRSS:"):
                 return int(line.split()[1])
     return 0
+
+
+WORDS = ("minecraft survie recette tarte volcans islande histoire empire bourse finance "
+         "guitare concert nasa fusée voiture électrique tutoriel python cuisine italienne "
+         "documentaire océan politique élections jeux vidéo test smartphone randonnée alpes").split()
+
+
+def video(number, rng):
+    title = " ".join(rng.choice(WORDS) for _ in range(rng.randint(3, 8)))
+    return {"id": f"vid{number:08d}", "title": f"{title.capitalize()} #{number}",
+            "author": f"Chaîne {rng.randint(1, 120)}",
+            "thumbnailUrl": f"https://i.ytimg.com/vi/vid{number:08d}/hqdefault.jpg",
+            "durationSeconds": rng.randint(60, 5400), "viewCount": rng.randint(100, 10**7),
+            "description": " ".join(rng.choice(WORDS) for _ in range(30))}
+
+
+def store_library(data_home, history_count, favorites_count):
+    """Writes the library into Mirelo's preference store, as Mirelo itself keeps it."""
+    folder = os.path.join(data_home, "Mirelo")
+    os.makedirs(folder, exist_ok=True)
+    rng = random.Random(7)
+    history = [video(n, rng) for n in range(history_count)]
+    favorites = [video(100000 + n, rng) for n in range(favorites_count)]
+    positions = {item["id"]: 60000 for item in history[:40:3]}
+    with sqlite3.connect(os.path.join(folder, "preferences.sqlite")) as db:
+        db.execute("CREATE TABLE IF NOT EXISTS preferences ("
+                   "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)")
+        for key, value in (("mirelo.history.v1", history), ("mirelo.favorites.v1", favorites),
+                           ("mirelo.positions.v1", positions)):
+            db.execute("INSERT OR REPLACE INTO preferences (key, kind, value) VALUES (?, 4, ?)",
+                       (key, json.dumps(value, ensure_ascii=False)))
 
 
 def one_run(program, data_home):
@@ -51,6 +87,8 @@ def main(programs):
     frames = {program: [] for program in programs}
     memory = {program: [] for program in programs}
     with tempfile.TemporaryDirectory() as data_home:
+        if LIBRARY:
+            store_library(data_home, *(int(count) for count in LIBRARY.split(",")))
         for program in programs:
             one_run(program, data_home)  # warm the disk cache and create the data folder
         for _ in range(RUNS):

@@ -1,16 +1,19 @@
 #include "app_service_set.h"
 
 #include "components/snack_message_service.h"
+#include "core/preference_store.h"
 #include "services/google/google_auth_service.h"
 #include "services/google/google_oauth_config_service.h"
 #include "services/playback/media_cache_settings_service.h"
 #include "services/playback/windows_hd_service.h"
 #include "services/recommendations/interest_profile_service.h"
 #include "services/recommendations/preferred_language_service.h"
+#include "services/recommendations/radar_service.h"
 #include "services/store/app_settings_service.h"
 #include "services/store/hidden_channels_service.h"
 #include "services/store/library_service.h"
 #include "services/store/memory_backup_service.h"
+#include "services/youtube/channel_preview_metadata_service.h"
 #include "services/youtube/sponsor_block_service.h"
 
 #include <QDesktopServices>
@@ -26,6 +29,22 @@ GoogleAuthService& processGoogleAuth() {
         options.openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
         return options;
     }());
+    return service;
+}
+
+// The process's Radar: the real hosts, the library and the young-audience setting.
+RadarService& processRadar() {
+    static RadarService service(
+        PreferenceStore::instance(), LibraryService::instance(), HiddenChannelsService::instance(),
+        [] {
+            RadarServiceOptions options;
+            options.youtube = YoutubeServiceOptions::standard();
+            options.youngAudienceLevel = [] {
+                return YoungAudienceFilter::levelFromSetting(
+                    AppSettingsService::instance().youngAudienceFilterLevel());
+            };
+            return options;
+        }());
     return service;
 }
 
@@ -45,6 +64,8 @@ AppServiceSet AppServiceSet::standard() {
     set.sponsorBlock = &SponsorBlockService::instance();
     set.googleOauthConfig = &GoogleOauthConfigService::instance();
     set.googleAuth = &processGoogleAuth();
+    set.radar = &processRadar();
+    set.channelPreviews = &ChannelPreviewMetadataService::instance();
     set.youtube = YoutubeServiceOptions::standard();
     return set;
 }

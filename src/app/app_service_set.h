@@ -7,6 +7,7 @@
 namespace mirelo {
 
 class AppSettingsService;
+class ChannelPreviewMetadataService;
 class GoogleAuthService;
 class GoogleOauthConfigService;
 class HiddenChannelsService;
@@ -15,6 +16,7 @@ class LibraryService;
 class MediaCacheSettingsService;
 class MemoryBackupService;
 class PreferredLanguageService;
+class RadarService;
 class SnackMessageService;
 class SponsorBlockService;
 class WindowsHdService;
@@ -33,6 +35,8 @@ struct AppServiceSet {
     SnackMessageService* snacks = nullptr;
     WindowsHdService* hd = nullptr;
     SponsorBlockService* sponsorBlock = nullptr;
+    RadarService* radar = nullptr;
+    ChannelPreviewMetadataService* channelPreviews = nullptr;
     GoogleOauthConfigService* googleOauthConfig = nullptr;
     GoogleAuthService* googleAuth = nullptr;
     YoutubeServiceOptions youtube;

@@ -3,6 +3,7 @@
 #include "cli_command.h"
 #include "hd_commands.h"
 #include "memory_commands.h"
+#include "radar_commands.h"
 #include "youtube_commands.h"
 #include "ytdlp_commands.h"
 
@@ -15,7 +16,7 @@ namespace mirelo::cli {
 namespace {
 
 QList<CliCommand> allCommands() {
-    return youtubeCommands() + ytDlpCommands() + hdCommands() + memoryCommands() +
+    return youtubeCommands() + ytDlpCommands() + hdCommands() + memoryCommands() + radarCommands() +
            accountCommands();
 }
 
@@ -57,6 +58,9 @@ int main(int argc, char* argv[]) {
         }
         if (command.argumentCount == CliCommand::wordsAsOneText && !arguments.isEmpty()) {
             return QCoro::waitFor(guarded(command, {arguments.join(QLatin1Char(' '))}));
+        }
+        if (command.argumentCount == CliCommand::optionsOnly) {
+            return QCoro::waitFor(guarded(command, arguments));
         }
         if (command.argumentCount == CliCommand::argumentsAndOptions && !arguments.isEmpty()) {
             return QCoro::waitFor(guarded(command, arguments));

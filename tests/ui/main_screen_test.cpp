@@ -67,12 +67,15 @@ void clickItem(QQuickWindow& window, QQuickItem* target) {
 }
 
 // The title of a tab whose screen does not exist yet, or the object name of the screen a tab
-// holds.
+// holds or is.
 QString visibleTab(QQuickWindow& window) {
     for (QQuickItem* tab : item(window, "tabStack")->childItems()) {
         if (tab->isVisible()) {
             if (QQuickItem* title = findItem(tab, "tabTitle")) {
                 return title->property("text").toString();
+            }
+            if (!tab->objectName().isEmpty()) {
+                return tab->objectName(); // a screen built with the main screen
             }
             return tab->childItems().isEmpty() ? QString()
                                                : tab->childItems().constFirst()->objectName();
@@ -114,14 +117,15 @@ TEST(MainScreen, StartsWithStoredDataAndDrawsBothLayouts) {
     EXPECT_TRUE(item(*window, "navigationRail")->isVisible());
     EXPECT_EQ(findItem(window->contentItem(), "bottomNavigationBar"), nullptr)
         << "the wide layout has no bottom bar";
-    EXPECT_EQ(visibleTab(*window), "Accueil");
+    EXPECT_EQ(visibleTab(*window), "homePage") << "the home tab is in the first frame";
     EXPECT_TRUE(eventually([&] {
         return findItem(window->contentItem(), "searchPage") &&
                findItem(window->contentItem(), "libraryHubPage");
     })) << "the tabs not shown first are built after the first frame";
     EXPECT_EQ(wide.pixelColor(40, 700), AppTheme::light().navigationBackground);
     EXPECT_EQ(wide.pixelColor(88, 400), AppTheme::light().divider);
-    EXPECT_EQ(wide.pixelColor(600, 700), AppTheme::light().screenBackground);
+    // The home page's left margin.
+    EXPECT_EQ(wide.pixelColor(100, 700), AppTheme::light().screenBackground);
 
     const QList<QQuickItem*> tabsBefore = item(*window, "tabStack")->childItems();
     clickItem(*window, item(*window, "railDestination1"));
@@ -165,7 +169,7 @@ TEST(MainScreen, StartsWithStoredDataAndDrawsBothLayouts) {
     clickItem(*window, item(*window, "railDestination0"));
     ASSERT_TRUE(framesSettle(*window));
     QImage dark = takeScreenshot(*window, "main_wide_dark");
-    EXPECT_EQ(dark.pixelColor(600, 700), AppTheme::dark().screenBackground);
+    EXPECT_EQ(dark.pixelColor(100, 700), AppTheme::dark().screenBackground);
     EXPECT_EQ(dark.pixelColor(40, 700), AppTheme::dark().navigationBackground);
 }
 

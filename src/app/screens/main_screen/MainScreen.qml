@@ -83,7 +83,7 @@ Item {
         anchors.bottom: mainScreen.wide ? parent.bottom : bottomBar.top
         currentIndex: mainScreen.selectedTab
 
-        TabPlaceholder { title: "Accueil" }
+        HomePage { backgroundBuildAllowed: mainScreen.backgroundBuildAllowed }
         MainScreenTab {
             source: "../search_page/SearchPage.qml"
             selected: tabs.currentIndex === 1

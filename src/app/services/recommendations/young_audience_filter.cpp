@@ -1,5 +1,6 @@
 #include "services/recommendations/young_audience_filter.h"
 
+#include "core/substring_set.h"
 #include "core/text_forms.h"
 
 #include <QSet>
@@ -74,12 +75,38 @@ QString padded(const QString& normalizedText) {
     return QLatin1Char(' ') + normalizedText.simplified() + QLatin1Char(' ');
 }
 
-// The first phrase of `words` found in `text` as whole words.
-std::optional<QString> firstMatch(const QString& text, const QStringList& words) {
-    const QString form = padded(normalizeForMatching(text));
-    for (const QString& word : words) {
-        if (form.contains(padded(normalizeForMatching(word)))) {
-            return word;
+// The phrases of a level as written, and a search for their matching forms between spaces
+// (whole words), made once: videos are judged by the hundred.
+struct Phrases {
+    QStringList written;
+    SubstringSet matching;
+
+    explicit Phrases(const QStringList& words) : written(words), matching(matchingForms(words)) {}
+
+    static QStringList matchingForms(const QStringList& words) {
+        QStringList forms;
+        for (const QString& word : words) {
+            forms.append(padded(normalizeForMatching(word)));
+        }
+        return forms;
+    }
+};
+
+const Phrases& phrasesOf(YoungAudienceLevel level) {
+    static const Phrases moderate(moderateWords);
+    static const Phrases strict(moderateWords + strictWords);
+    return level == YoungAudienceLevel::strict ? strict : moderate;
+}
+
+// The first phrase of the lists found in `text` as whole words.
+std::optional<QString> firstMatch(const QString& text, const Phrases& phrases) {
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    const std::vector<bool> found = phrases.matching.occurring(padded(normalizeForMatching(text)));
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (found[i]) {
+            return phrases.written[static_cast<qsizetype>(i)];
         }
     }
     return std::nullopt;
@@ -125,16 +152,13 @@ QString YoungAudienceFilter::_channelKey(const VideoItem& video) {
 }
 
 std::optional<QString> YoungAudienceFilter::_wordReason(const VideoItem& video) const {
-    QStringList lists = moderateWords;
-    if (_level == YoungAudienceLevel::strict) {
-        lists += strictWords;
-    }
+    const Phrases& phrases = phrasesOf(_level);
     const QList<QPair<QString, QString>> fields = {
         {QStringLiteral("titre"), video.title},
         {QStringLiteral("chaîne"), video.author},
         {QStringLiteral("description"), video.description}};
     for (const auto& [field, text] : fields) {
-        if (const auto word = firstMatch(text, lists)) {
+        if (const auto word = firstMatch(text, phrases)) {
             return QStringLiteral("%1 : « %2 »").arg(field, *word);
         }
     }

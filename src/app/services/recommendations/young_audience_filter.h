@@ -37,10 +37,12 @@ public:
     bool hides(const VideoItem& video) const { return hiddenReason(video).has_value(); }
     QList<VideoItem> shown(const QList<VideoItem>& videos) const;
 
+    // The channel a video is counted under by the strict rule: its id, else its name.
+    static QString _channelKey(const VideoItem& video);
+
 private:
     // The word lists of the level alone, without the channel rule.
     std::optional<QString> _wordReason(const VideoItem& video) const;
-    static QString _channelKey(const VideoItem& video);
 
     YoungAudienceLevel _level;
     // Channel key → (videos known, videos hidden by the words).

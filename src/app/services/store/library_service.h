@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <optional>
 
@@ -18,8 +17,6 @@ class PreferenceStore;
 // the latest state; a failing write reaches the caller after the change was published.
 class LibraryService : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("reached through AppServices")
     Q_PROPERTY(int watchCountsRevision READ watchCountsRevision NOTIFY watchCountsRevisionChanged)
 
 public:

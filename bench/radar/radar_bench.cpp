@@ -1,0 +1,346 @@
+// The Radar over a library of 500 history entries and 100 favourites, its four searches of 20
+// results answered at once by the tests' fake YouTube:
+// 1. everything generate() does but the searches (profile, queries, fingerprint, the two
+//    correction stores, filtering, scoring, jitter, lanes, groups), timed and its heap
+//    allocations counted;
+// 2. in the real application, from the last search answered to the first frame that shows the
+//    home tab's Radar rails, for the first feed and for ten shuffles.
+#include "app_services.h"
+#include "core/preference_store.h"
+#include "fakes/fake_web_server.h"
+#include "fakes/youtube_search_index.h"
+#include "screens/home_page/home_page_state.h"
+#include "services/recommendations/radar_service.h"
+#include "services/store/hidden_channels_service.h"
+#include "services/store/library_service.h"
+#include "services/youtube/channel_preview_metadata_service.h"
+#include "startup.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+// Every heap allocation of the process goes through here while `counting` is set.
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+} // namespace
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* pointer, size_t size);
+void __libc_free(void* pointer);
+
+void* malloc(size_t size) noexcept {
+    if (counting.load(std::memory_order_relaxed)) {
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    }
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) noexcept {
+    if (counting.load(std::memory_order_relaxed)) {
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    }
+    return __libc_calloc(count, size);
+}
+void* realloc(void* pointer, size_t size) noexcept {
+    if (counting.load(std::memory_order_relaxed)) {
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    }
+    return __libc_realloc(pointer, size);
+}
+void free(void* pointer) noexcept {
+    __libc_free(pointer);
+}
+}
+
+using namespace mirelo;
+using namespace mirelo::test;
+
+namespace {
+
+constexpr int historyCount = 500;
+constexpr int favoritesCount = 100;
+constexpr int resultsPerSearch = 20;
+constexpr int repetitions = 200;
+constexpr int shuffles = 10;
+
+const QStringList words =
+    QStringLiteral("minecraft survie recette tarte volcans islande histoire empire bourse finance "
+                   "guitare concert nasa fusée voiture électrique tutoriel python cuisine "
+                   "italienne documentaire océan politique élections jeux vidéo test smartphone "
+                   "randonnée alpes")
+        .split(QLatin1Char(' '));
+
+QString title(QRandomGenerator& random, int number) {
+    QStringList picked;
+    const int count = random.bounded(3, 9);
+    for (int i = 0; i < count; ++i) {
+        picked.append(words.at(random.bounded(int(words.size()))));
+    }
+    return picked.join(QLatin1Char(' ')) + QStringLiteral(" #%1").arg(number);
+}
+
+VideoItem libraryVideo(QRandomGenerator& random, int number) {
+    VideoItem video;
+    video.id = QStringLiteral("lib%1").arg(number, 8, 10, QLatin1Char('0'));
+    video.title = title(random, number);
+    video.author = QStringLiteral("Chaîne %1").arg(random.bounded(1, 121));
+    video.thumbnailUrl = QStringLiteral("https://i.ytimg.com/vi/%1/hqdefault.jpg").arg(video.id);
+    video.duration = std::chrono::seconds(random.bounded(60, 5400));
+    video.viewCount = random.bounded(100, 10000000);
+    return video;
+}
+
+QString listJson(const QList<VideoItem>& videos) {
+    OrderedJson array = OrderedJson::array();
+    for (const VideoItem& video : videos) {
+        array.push_back(video.toJson());
+    }
+    return qs(array.dump());
+}
+
+// Twenty new videos for a query; the same query always gets the same ones.
+QList<IndexedVideo> resultsFor(const QString& query) {
+    QRandomGenerator random(qHash(query));
+    QList<IndexedVideo> results;
+    for (int n = 0; n < resultsPerSearch; ++n) {
+        const int number = int(random.bounded(1000000));
+        results.append(
+            {QStringLiteral("res%1").arg(number, 8, 10, QLatin1Char('0')), title(random, number),
+             QStringLiteral("Chaîne %1").arg(random.bounded(1, 200)),
+             QStringLiteral("UCbench%1").arg(random.bounded(1, 200)).leftJustified(24, '0'),
+             int(random.bounded(60, 3600)), random.bounded(100, 5000000),
+             QStringLiteral("Une description de quelques mots pour la carte.")});
+    }
+    return results;
+}
+
+VideoItem asVideo(const IndexedVideo& indexed) {
+    VideoItem video;
+    video.id = indexed.id;
+    video.title = indexed.title;
+    video.author = indexed.channel;
+    video.channelId = indexed.channelId;
+    video.duration = std::chrono::seconds(indexed.seconds);
+    video.viewCount = indexed.views;
+    video.description = indexed.description;
+    return video;
+}
+
+template <typename T> T median(QList<T> values) {
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// Part 1: generate() without its searches.
+void scoringAndAssembly(PreferenceStore& store, LibraryService& library,
+                        HiddenChannelsService& hidden, YoungAudienceLevel youngAudience) {
+    RadarServiceOptions options;
+    RadarService radar(store, library, hidden, options);
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<VideoItem> merged;
+    for (const QString& query : RadarService::_buildQueries(
+             RadarService::_buildProfile(library.history(), library.favorites()),
+             RadarSessionMode::normal, QStringLiteral("Tous"))) {
+        for (const IndexedVideo& result : resultsFor(query)) {
+            merged.append(asVideo(result));
+        }
+    }
+    QList<double> times;
+    QList<long> counts;
+    qsizetype shown = 0;
+    for (int r = 0; r < repetitions; ++r) {
+        QElapsedTimer clock;
+        allocations = 0;
+        counting = true;
+        clock.start();
+        RadarService::Inputs inputs;
+        inputs.interest = QStringLiteral("Tous");
+        inputs.dismissed = radar._readDismissed();
+        inputs.reducedAuthors = radar._readReducedAuthors();
+        [[maybe_unused]] const QString fingerprint =
+            RadarService::_fingerprint(library.history(), library.favorites(), inputs.dismissed,
+                                       inputs.reducedAuthors, hidden.revision(), youngAudience);
+        inputs.profile = RadarService::_buildProfile(library.history(), library.favorites());
+        [[maybe_unused]] const QStringList queries =
+            RadarService::_buildQueries(inputs.profile, inputs.mode, inputs.interest);
+        inputs.isHidden = [&hidden](const VideoItem& video) { return hidden.isHiddenVideo(video); };
+        inputs.youngAudienceLevel = youngAudience;
+        inputs.seed = RadarService::_jitterSeed(inputs.mode, now.date(), r);
+        const RadarFeed feed = RadarService::_assemble(inputs, merged, now);
+        const qint64 elapsed = clock.nsecsElapsed();
+        counting = false;
+        times.append(elapsed / 1e6);
+        counts.append(allocations.load());
+        shown = feed.forYou.size() + feed.continueTopic.size() + feed.discovery.size();
+    }
+    std::printf("scoring and assembly (%lld candidates, %lld in the lanes, young-audience filter "
+                "%s): median %.2f ms, min %.2f ms, max %.2f ms; %ld allocations\n",
+                static_cast<long long>(merged.size()), static_cast<long long>(shown),
+                youngAudience == YoungAudienceLevel::strict ? "strict" : "off", median(times),
+                *std::min_element(times.cbegin(), times.cend()),
+                *std::max_element(times.cbegin(), times.cend()), median(counts));
+}
+
+QQuickItem* findVisible(QQuickItem* root, const QString& name) {
+    if (!root->isVisible()) {
+        return nullptr;
+    }
+    if (root->objectName() == name) {
+        return root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findVisible(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+    prepareProcess();
+    QGuiApplication application(argc, argv);
+    {
+        QRandomGenerator random(7);
+        QList<VideoItem> history;
+        QList<VideoItem> favorites;
+        for (int n = 0; n < historyCount; ++n) {
+            history.append(libraryVideo(random, n));
+        }
+        for (int n = 0; n < favoritesCount; ++n) {
+            favorites.append(libraryVideo(random, 100000 + n));
+        }
+        PreferenceStore seed(
+            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+            QStringLiteral("/preferences.sqlite"));
+        seed.setText(QStringLiteral("mirelo.history.v1"), listJson(history));
+        seed.setText(QStringLiteral("mirelo.favorites.v1"), listJson(favorites));
+    }
+
+    FakeWebServer server;
+    QElapsedTimer clock;
+    clock.start();
+    int searches = 0;
+    qint64 lastAnswer = 0;
+    server.on(YoutubeSearchIndex::path, [&](const FakeRequest& request) {
+        const QString query =
+            qs(Json::parse(request.body.toStdString())["query"].get<std::string>());
+        ++searches;
+        lastAnswer = clock.nsecsElapsed();
+        return FakeAnswer::json(webSearchAnswer(resultsFor(query)));
+    });
+
+    AppServiceSet screens = AppServiceSet::standard();
+    RadarServiceOptions options;
+    options.youtube.endpoints.youtubeWeb = server.baseUrl().toString();
+    options.youtube.endpoints.youtubeThumbnails = server.baseUrl().toString();
+    RadarService radar(PreferenceStore::instance(), LibraryService::instance(),
+                       HiddenChannelsService::instance(), options);
+    ChannelPreviewMetadataService previews(options.youtube);
+    screens.radar = &radar;
+    screens.channelPreviews = &previews;
+    AppServices::instance().use(std::move(screens));
+    initializeServices();
+    for (const YoungAudienceLevel level : {YoungAudienceLevel::off, YoungAudienceLevel::strict}) {
+        scoringAndAssembly(PreferenceStore::instance(), LibraryService::instance(),
+                           HiddenChannelsService::instance(), level);
+    }
+
+    std::atomic<int> swaps{0};
+    std::atomic<qint64> lastSwap{0};
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = showRootApplication(engine);
+    if (!window) {
+        return 1;
+    }
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            lastSwap = clock.nsecsElapsed();
+            ++swaps;
+        },
+        Qt::DirectConnection);
+    window->resize(1280, 800);
+    // When the home tab takes the new feed: before it, the searches' answers are read and the
+    // feed assembled; after it, the cards are filled and the frame drawn.
+    qint64 feedShown = 0;
+    QQuickItem* page = findVisible(window->contentItem(), QStringLiteral("homePage"));
+    auto* homePage = page ? page->findChild<HomePageState*>() : nullptr;
+    if (!homePage) {
+        std::fprintf(stderr, "no home tab\n");
+        return 1;
+    }
+    QObject::connect(homePage, &HomePageState::feedChanged,
+                     [&] { feedShown = clock.nsecsElapsed(); });
+
+    // From the last of four answers to the first frame swapped once the rails are filled.
+    QList<double> latencies;
+    QList<double> toFeed;
+    QList<double> toFrame;
+    const auto measureRound = [&](int searchesBefore) {
+        if (!QTest::qWaitFor([&] { return searches >= searchesBefore + 4; }, 10000)) {
+            return false;
+        }
+        QQuickItem* shuffle = findVisible(window->contentItem(), QStringLiteral("shuffleButton"));
+        if (!QTest::qWaitFor(
+                [&] {
+                    return shuffle->isEnabled() &&
+                           findVisible(window->contentItem(), QStringLiteral("radarCard"));
+                },
+                10000)) {
+            return false;
+        }
+        const int seen = swaps;
+        if (!QTest::qWaitFor([&] { return swaps > seen; }, 10000)) {
+            return false;
+        }
+        latencies.append((lastSwap - lastAnswer) / 1e6);
+        toFeed.append((feedShown - lastAnswer) / 1e6);
+        toFrame.append((lastSwap - feedShown) / 1e6);
+        return true;
+    };
+    if (!measureRound(0)) {
+        std::fprintf(stderr, "the first feed was not drawn\n");
+        return 1;
+    }
+    const double first = latencies.takeFirst();
+    toFeed.removeFirst();
+    toFrame.removeFirst();
+    for (int s = 0; s < shuffles; ++s) {
+        QTest::qWait(300);
+        const int before = searches;
+        QQuickItem* shuffle = findVisible(window->contentItem(), QStringLiteral("shuffleButton"));
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            shuffle->mapToScene(QPointF(shuffle->width() / 2, shuffle->height() / 2)).toPoint());
+        if (!measureRound(before)) {
+            std::fprintf(stderr, "shuffle %d was not drawn\n", s);
+            return 1;
+        }
+    }
+    std::printf("last answer to rails drawn: first feed %.1f ms; %d shuffles: median %.1f ms, "
+                "min %.1f ms, max %.1f ms\n",
+                first, shuffles, median(latencies),
+                *std::min_element(latencies.cbegin(), latencies.cend()),
+                *std::max_element(latencies.cbegin(), latencies.cend()));
+    std::printf("  of which last answer to the feed taken by the home tab: median %.1f ms; feed "
+                "taken to the frame swapped: median %.1f ms\n",
+                median(toFeed), median(toFrame));
+    return 0;
+}

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mirelo
+
+// The home tab, the first thing drawn. The first frame holds only the Radar's header and its
+// loading card; the choice chips and the rails (HomeRails.qml) are built once the window has
+// drawn it, when the Radar starts working. Every card opens the player.
+Flickable {
+    id: page
+
+    // Set once the window has drawn its first frame: the Radar is made afterwards.
+    property bool backgroundBuildAllowed: false
+    readonly property bool wide: width >= 800
+
+    function openVideo(video) {
+        Navigator.openVideo(video);
+    }
+
+    function buildTheRest() {
+        if (!backgroundBuildAllowed) {
+            return;
+        }
+        home.start();
+        rails.setSource(Qt.resolvedUrl("HomeRails.qml"), { home: home, page: page });
+    }
+
+    objectName: "homePage"
+    contentHeight: content.implicitHeight + 48
+    clip: true
+    ScrollBar.vertical: ScrollBar {}
+
+    onBackgroundBuildAllowedChanged: buildTheRest()
+    Component.onCompleted: buildTheRest()
+
+    HomePageState {
+        id: home
+    }
+
+    ColumnLayout {
+        id: content
+
+        x: 24
+        y: 24
+        width: page.width - 48
+        spacing: 24
+
+        RadarHeader {
+            id: header
+
+            Layout.fillWidth: true
+            home: home
+            wide: page.wide
+            choicesAllowed: page.backgroundBuildAllowed
+        }
+
+        Rectangle {
+            objectName: "radarLoadingCard"
+            Layout.fillWidth: true
+            implicitHeight: 72
+            visible: home.loading && home.lanesEmpty
+            radius: 16
+            color: MireloApp.theme.surfaceContainerLow
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: 20
+                spacing: 16
+
+                Spinner {
+                    size: 28
+                    color: "#FF4E45"
+                    running: parent.parent.visible
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: "Le Radar mélange ton historique, tes favoris et de nouvelles pistes…"
+                    color: MireloApp.theme.onSurfaceVariant
+                    font.pixelSize: 15
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+
+        Loader {
+            id: rails
+
+            objectName: "homeRails"
+            Layout.fillWidth: true
+            asynchronous: true
+        }
+    }
+}
