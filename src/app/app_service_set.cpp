@@ -70,4 +70,26 @@ AppServiceSet AppServiceSet::standard() {
     return set;
 }
 
+void AppServiceSet::fillMissingFrom(const AppServiceSet& other) {
+    const auto fill = [](auto*& mine, auto* theirs) {
+        if (!mine) {
+            mine = theirs;
+        }
+    };
+    fill(library, other.library);
+    fill(settings, other.settings);
+    fill(hiddenChannels, other.hiddenChannels);
+    fill(interests, other.interests);
+    fill(preferredLanguage, other.preferredLanguage);
+    fill(mediaCache, other.mediaCache);
+    fill(memoryBackup, other.memoryBackup);
+    fill(snacks, other.snacks);
+    fill(hd, other.hd);
+    fill(sponsorBlock, other.sponsorBlock);
+    fill(radar, other.radar);
+    fill(channelPreviews, other.channelPreviews);
+    fill(googleOauthConfig, other.googleOauthConfig);
+    fill(googleAuth, other.googleAuth);
+}
+
 } // namespace mirelo

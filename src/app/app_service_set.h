@@ -45,6 +45,10 @@ struct AppServiceSet {
 
     // The process's services and hosts.
     static AppServiceSet standard();
+
+    // Gives every service this set leaves out the one of `other`: a set made for a few screens
+    // (a test's) still serves every screen the window builds.
+    void fillMissingFrom(const AppServiceSet& other);
 };
 
 } // namespace mirelo

@@ -34,6 +34,8 @@ public:
         if (adjustServices) {
             adjustServices(screenServices);
         }
+        // The screens under the player (home, subscriptions...) use the process's own.
+        screenServices.fillMissingFrom(AppServiceSet::standard());
         AppServices::instance().use(std::move(screenServices));
         initializeServices();
         window = showRootApplication(engine);
