@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
@@ -58,12 +59,15 @@ QString texts(QQuickItem* root, const QString& name) {
     return result.join(QLatin1Char('|'));
 }
 
-// The cards a rail shows, by the video each draws (cards kept for reuse are hidden).
+// The cards a rail shows, from left to right, by the video each draws.
 QStringList cardsOf(QQuickWindow& window, const char* section, const char* card) {
     QList<QQuickItem*> found;
     if (QQuickItem* root = visibleItem(window, QString::fromLatin1(section))) {
         found = visibleItems(root, QString::fromLatin1(card));
     }
+    std::sort(found.begin(), found.end(), [](QQuickItem* left, QQuickItem* right) {
+        return left->mapToScene(QPointF()).x() < right->mapToScene(QPointF()).x();
+    });
     QStringList ids;
     for (QQuickItem* item : found) {
         ids.append(item->property("video").value<VideoItem>().id);
@@ -205,8 +209,10 @@ TEST_F(HomeScreen, ShowsTheRadarAndTheLibraryRailsExplainsAndTakesCorrections) {
         return cardsOf(*window, "continueWatchingSection", "homeVideoCard") ==
                QStringList({"k1", "h2"});
     }));
-    EXPECT_EQ(texts(visibleItem(*window, "continueWatchingSection"), "resumeText"),
-              "Reprendre à 1:00|Reprendre à 4:05");
+    QStringList resumeTexts = texts(visibleItem(*window, "continueWatchingSection"), "resumeText")
+                                  .split(QLatin1Char('|'));
+    resumeTexts.sort();
+    EXPECT_EQ(resumeTexts, QStringList({"Reprendre à 1:00", "Reprendre à 4:05"}));
     EXPECT_EQ(visibleItems(window->contentItem(), "interestChip").size(), 12);
     EXPECT_EQ(visibleItem(*window, "shuffleButton")->property("text").toString(),
               "Mélanger mon Radar");
@@ -220,9 +226,12 @@ TEST_F(HomeScreen, ShowsTheRadarAndTheLibraryRailsExplainsAndTakesCorrections) {
 
     // The lower rails, scrolled to.
     QQuickItem* page = visibleItem(*window, "homePage");
-    page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
-    ASSERT_TRUE(eventually([&] { return page->property("atYEnd").toBool(); }));
-    EXPECT_EQ(cardsOf(*window, "rediscoverSection", "homeVideoCard"), QStringList({"o13", "o14"}));
+    ASSERT_TRUE(eventually([&] {
+        page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
+        return page->property("atYEnd").toBool() &&
+               cardsOf(*window, "rediscoverSection", "homeVideoCard") ==
+                   QStringList({"o13", "o14"});
+    }));
     ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "home_wide_dark_lower");
     page->setProperty("contentY", 0);
@@ -262,6 +271,7 @@ TEST_F(HomeScreen, ShowsTheRadarAndTheLibraryRailsExplainsAndTakesCorrections) {
         return snack && snack->property("text").toString() ==
                             "Pas maintenant. Cette vidéo disparaît du Radar pendant un moment.";
     }));
+    ASSERT_TRUE(eventually([&] { return visibleItem(*window, "dismissMenuItem") == nullptr; }));
     ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "home_not_now");
 
@@ -305,14 +315,15 @@ TEST_F(HomeScreen, InterestChipsWaitForTheRadarAndRailArrowsScroll) {
     EXPECT_FALSE(backArrows.first()->isVisible());
     QQuickItem* page = visibleItem(*window, "homePage");
     auto* content = page->property("contentItem").value<QQuickItem*>();
-    ASSERT_TRUE(framesSettle(*window)) << "the page is laid out";
-    page->setProperty("contentY",
-                      std::min(recent->mapToItem(content, QPointF()).y(),
-                               page->property("contentHeight").toReal() - page->height()));
+    // Scrolled to the rail, again while the page is still being laid out.
     ASSERT_TRUE(eventually([&] {
+        page->setProperty("contentY",
+                          std::min(recent->mapToItem(content, QPointF()).y(),
+                                   page->property("contentHeight").toReal() - page->height()));
         const qreal y = arrows.first()->mapToScene(QPointF()).y();
         return arrows.first()->isVisible() && y > 0 && y < window->height() - 44;
     }));
+    ASSERT_TRUE(framesSettle(*window));
     click(*window, arrows.first());
     ASSERT_TRUE(eventually([&] { return backArrows.first()->isVisible(); }));
 
