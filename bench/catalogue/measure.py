@@ -79,6 +79,15 @@ def run(command):
     return float(seconds) * 1000, int(peak_kib) / 1024, measured.stdout.strip()
 
 
+def loaded(name, output):
+    """The number of videos a run says it loaded; a run that loaded fewer than ENTRIES stops the
+    benchmark, so that a faster run that loads less cannot pass for a better one."""
+    count = int(output.split()[0].removeprefix("videos="))
+    if count != ENTRIES:
+        raise SystemExit(f"{name} loaded {count} videos instead of {ENTRIES}: {output}")
+    return output
+
+
 def piped(fake, consumer):
     return ["sh", "-c", f'"$0" --dump-json bench | {consumer}', fake]
 
@@ -108,8 +117,11 @@ def main():
         reference = f"{shlex.quote(sys.executable)} -c {shlex.quote(REFERENCE)}"
         for _ in range(RUNS):
             results["ours"].append(run([ours, folder]))
+            loaded("ours", results["ours"][-1][2])
             results["reference"].append(run(piped(fake, reference)))
-            results["floor"].append(run(piped(fake, "cat > /dev/null")))
+            loaded("reference", results["reference"][-1][2])
+            results["floor"].append(run(piped(fake, "wc -l")))
+            loaded("floor", results["floor"][-1][2])
         for name, samples in results.items():
             summary(name, samples)
 

@@ -2,12 +2,14 @@
 // first picture of the 360p stream drawn, and from "buffer enough" to the first HD picture drawn;
 // the floor opens the same two addresses with libmpv's client and render API alone.
 #include "app_services.h"
+#include "core/log.h"
 #include "mpv_floor_view.h"
 #include "player/media_player.h"
 #include "player/mpv_handle.h"
 #include "player/mpv_video_item.h"
 #include "screens/player_page_fixture.h"
 #include "startup.h"
+#include "startup_warm_up.h"
 
 #include <mpv/client.h>
 
@@ -47,7 +49,18 @@ struct UpgradeMarks {
 };
 UpgradeMarks marks;
 
-void watchLog(QtMsgType type, const QMessageLogContext&, const QString& text) {
+bool verbose() {
+    static const bool set = qEnvironmentVariableIsSet("PLAYER_BENCH_VERBOSE");
+    return set;
+}
+
+void note(const char* what) {
+    if (verbose()) {
+        std::fprintf(stderr, "%9.1f ms  %s\n", nowMs(), what);
+    }
+}
+
+void watchLine(const QString& text) {
     const QString tag = QStringLiteral("[HD-WINDOWS][17.19] ");
     if (text.contains(tag + QStringLiteral("buffer suffisant"))) {
         marks.bufferEnough = nowMs();
@@ -60,8 +73,20 @@ void watchLog(QtMsgType type, const QMessageLogContext&, const QString& text) {
     } else if (text.contains(tag + QStringLiteral("HD progressive échouée"))) {
         marks.failed = true;
     }
-    if (type != QtDebugMsg || qEnvironmentVariableIsSet("PLAYER_BENCH_VERBOSE")) {
+    if (verbose()) {
         std::fprintf(stderr, "%9.1f ms  %s\n", nowMs(), qPrintable(text));
+    }
+}
+
+// The application's log lines, read as they come: on every pass of the event loop and before
+// a picture is looked at, so that a line's time is that of the pass that saw it (the page writes
+// the lines above just before the steps they name, on this thread).
+Log::Capture* logLines = nullptr;
+qsizetype linesSeen = 0;
+
+void readLog() {
+    for (; logLines && linesSeen < logLines->lines().size(); ++linesSeen) {
+        watchLine(logLines->lines().at(linesSeen));
     }
 }
 
@@ -115,7 +140,7 @@ bool waitFor(const std::function<bool()>& done, int limitMs = 60000) {
     QTimer wakeAtDeadline;
     wakeAtDeadline.setSingleShot(true);
     wakeAtDeadline.start(limitMs);
-    while (!done()) {
+    for (readLog(); !done(); readLog()) {
         if (deadline.hasExpired()) {
             return false;
         }
@@ -125,23 +150,52 @@ bool waitFor(const std::function<bool()>& done, int limitMs = 60000) {
     return true;
 }
 
-// An HD picture only counts with the audio file playing beside it.
+// Whether the engine plays an external audio file, selected. Asked of the engine itself: only
+// while it draws (from the new picture's news), never between two passes of the event loop,
+// where a synchronous request can wait on a render thread that waits on this one.
 bool playsExternalAudio(mpv_handle* engine) {
-    return waitFor(
-        [engine] {
-            const int tracks = engineText(engine, "track-list/count").toInt();
-            for (int n = 0; n < tracks; ++n) {
-                const QByteArray track = "track-list/" + QByteArray::number(n);
-                if (engineText(engine, track + "/type") == QStringLiteral("audio") &&
-                    engineText(engine, track + "/external") == QStringLiteral("yes") &&
-                    engineText(engine, track + "/selected") == QStringLiteral("yes")) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        5000);
+    const int tracks = engineText(engine, "track-list/count").toInt();
+    for (int n = 0; n < tracks; ++n) {
+        const QByteArray track = "track-list/" + QByteArray::number(n);
+        if (engineText(engine, track + "/type") == QStringLiteral("audio") &&
+            engineText(engine, track + "/external") == QStringLiteral("yes") &&
+            engineText(engine, track + "/selected") == QStringLiteral("yes")) {
+            return true;
+        }
+    }
+    return false;
 }
+
+// The same from the application's player, as it published its track list.
+bool playsExternalAudio(const MediaPlayer& player) {
+    return std::any_of(
+        player.audioTracks().begin(), player.audioTracks().end(),
+        [](const MediaAudioTrack& track) { return track.external && track.selected; });
+}
+
+// The end of an HD opening: its first HD picture drawn and its audio file attached, whichever
+// comes last. The page opens the HD video paused and adds its audio file once the video is
+// loaded, while the floor gives both to one `loadfile`: the switch the user waits for is the
+// picture with its sound, so neither counts without the other. (A page that was paused stays
+// paused and draws no new picture after attaching the audio: the picture drawn before counts
+// from the moment the audio is there.)
+struct HdArrival {
+    std::optional<double> picture;
+    std::optional<double> audio;
+
+    void notePicture(mpv_handle* engine) {
+        if (!picture && outputHeight(engine) == 720) {
+            picture = nowMs();
+        }
+    }
+    void noteAudio(bool attached) {
+        if (!audio && attached) {
+            audio = nowMs();
+        }
+    }
+    bool complete() const { return picture && audio; }
+    double at() const { return std::max(*picture, *audio); }
+};
 
 // The page made the way the application makes it, from its video, in the window.
 std::optional<Timings> runPage(QQmlEngine& engine, QQuickWindow& window, const VideoItem& video,
@@ -151,7 +205,7 @@ std::optional<Timings> runPage(QQmlEngine& engine, QQuickWindow& window, const V
     QQmlComponent component(&engine);
     component.setData("import Mirelo\nVideoPlayerPage {}", QUrl());
     const double opened = nowMs();
-    qDebug("opening the page");
+    note("opening the page");
     page.reset(qobject_cast<QQuickItem*>(
         component.createWithInitialProperties({{"video", QVariant::fromValue(video)}})));
     if (!page) {
@@ -178,31 +232,34 @@ std::optional<Timings> runPage(QQmlEngine& engine, QQuickWindow& window, const V
     MediaPlayer* player = state->player();
 
     std::optional<double> firstFrame;
-    std::optional<double> hdFrame;
+    HdArrival hdFrame;
     QObject::connect(view, &MpvVideoItem::frameRendered, view, [&] {
+        readLog();
         const double now = nowMs();
         if (!firstFrame) {
-            qDebug("first picture of the page");
+            note("first picture of the page");
         }
         firstFrame = firstFrame.value_or(now);
-        if (marks.switched && !hdFrame && outputHeight(player->engine()->get()) == 720) {
-            hdFrame = now;
+        if (marks.switched) {
+            hdFrame.notePicture(player->engine()->get());
+            hdFrame.noteAudio(playsExternalAudio(*player));
         }
     });
-    if (!waitFor([&] { return (hdFrame && marks.confirmed) || marks.failed; }) ||
-        !marks.bufferEnough || !hdFrame) {
-        std::fprintf(stderr, "the page did not reach its HD picture\n");
-        return std::nullopt;
-    }
-    if (!playsExternalAudio(player->engine()->get())) {
-        std::fprintf(stderr, "the page plays HD without its audio file\n");
+    QObject::connect(player, &MediaPlayer::audioTracksChanged, view, [&] {
+        if (marks.switched) {
+            hdFrame.noteAudio(playsExternalAudio(*player));
+        }
+    });
+    if (!waitFor([&] { return (hdFrame.complete() && marks.confirmed) || marks.failed; }) ||
+        !marks.bufferEnough || !hdFrame.complete()) {
+        std::fprintf(stderr, "the page did not reach its HD picture with its audio file\n");
         return std::nullopt;
     }
     viewArea = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
     hd = hdAddressesOf(*player);
     player->pause();
     page->setVisible(false);
-    return Timings{*firstFrame - opened, *hdFrame - *marks.bufferEnough};
+    return Timings{*firstFrame - opened, hdFrame.at() - *marks.bufferEnough};
 }
 
 // The same two openings with plain libmpv, in a bare view of the page's video size.
@@ -213,13 +270,14 @@ std::optional<Timings> runFloor(QQuickWindow& window, const QString& muxed, cons
     view.setPosition(viewArea.topLeft());
     view.setSize(viewArea.size());
     std::optional<double> firstFrame;
-    std::optional<double> hdFrame;
+    HdArrival hdFrame;
     std::optional<double> hdOpened;
     QObject::connect(&view, &bench::MpvFloorView::frameRendered, &view, [&] {
-        const double now = nowMs();
-        firstFrame = firstFrame.value_or(now);
-        if (hdOpened && !hdFrame && outputHeight(view.engine()) == 720) {
-            hdFrame = now;
+        readLog();
+        firstFrame = firstFrame.value_or(nowMs());
+        if (hdOpened) {
+            hdFrame.notePicture(view.engine());
+            hdFrame.noteAudio(playsExternalAudio(view.engine()));
         }
     });
     view.open(muxed);
@@ -231,15 +289,11 @@ std::optional<Timings> runFloor(QQuickWindow& window, const QString& muxed, cons
     QTest::qWait(1000);
     hdOpened = nowMs();
     view.open(hd.video, hd.startSeconds, hd.audio);
-    if (!waitFor([&] { return hdFrame.has_value(); })) {
-        std::fprintf(stderr, "the floor drew no HD picture\n");
+    if (!waitFor([&] { return hdFrame.complete(); })) {
+        std::fprintf(stderr, "the floor drew no HD picture with the audio file\n");
         return std::nullopt;
     }
-    if (!playsExternalAudio(view.engine())) {
-        std::fprintf(stderr, "the floor plays HD without the audio file\n");
-        return std::nullopt;
-    }
-    return Timings{*firstFrame - opened, *hdFrame - *hdOpened};
+    return Timings{*firstFrame - opened, hdFrame.at() - *hdOpened};
 }
 
 // The application's player and video view without the page, opening as the page does: tells
@@ -255,13 +309,19 @@ std::optional<Timings> runPlayerAlone(QQuickWindow& window, const QString& muxed
     view.setSize(viewArea.size());
     view.setPlayer(&player);
     std::optional<double> firstFrame;
-    std::optional<double> hdFrame;
+    HdArrival hdFrame;
     std::optional<double> hdOpened;
     QObject::connect(&view, &MpvVideoItem::frameRendered, &view, [&] {
-        const double now = nowMs();
-        firstFrame = firstFrame.value_or(now);
-        if (hdOpened && !hdFrame && outputHeight(player.engine()->get()) == 720) {
-            hdFrame = now;
+        readLog();
+        firstFrame = firstFrame.value_or(nowMs());
+        if (hdOpened) {
+            hdFrame.notePicture(player.engine()->get());
+            hdFrame.noteAudio(playsExternalAudio(player));
+        }
+    });
+    QObject::connect(&player, &MediaPlayer::audioTracksChanged, &view, [&] {
+        if (hdOpened) {
+            hdFrame.noteAudio(playsExternalAudio(player));
         }
     });
     player.open(muxed);
@@ -275,15 +335,11 @@ std::optional<Timings> runPlayerAlone(QQuickWindow& window, const QString& muxed
         MediaOpenRequest{hd.video, {}, std::chrono::milliseconds(marks.switchPositionMs), true});
     player.addExternalAudioTrack(hd.audio, QStringLiteral("audio"));
     player.play();
-    if (!waitFor([&] { return hdFrame.has_value(); })) {
-        std::fprintf(stderr, "the player alone drew no HD picture\n");
+    if (!waitFor([&] { return hdFrame.complete(); })) {
+        std::fprintf(stderr, "the player alone drew no HD picture with the audio file\n");
         return std::nullopt;
     }
-    if (!playsExternalAudio(player.engine()->get())) {
-        std::fprintf(stderr, "the player alone plays HD without the audio file\n");
-        return std::nullopt;
-    }
-    return Timings{*firstFrame - opened, *hdFrame - *hdOpened};
+    return Timings{*firstFrame - opened, hdFrame.at() - *hdOpened};
 }
 
 // Each side starts after this long without another opening: an engine closing or a page
@@ -306,13 +362,19 @@ int main(int argc, char* argv[]) {
     prepareProcess();
     QGuiApplication application(argc, argv);
     benchClock.start();
-    qInstallMessageHandler(&watchLog);
+    Log::Capture capture;
+    logLines = &capture;
 
+    // As the application starts: the driver and fonts warmed while the services open, then,
+    // once the window is on screen, libmpv loaded in the background and the player page's types
+    // read ahead. The first video of the run comes a moment later, as a person's first click.
+    StartupWarmUp warmUp;
     PlayerPageFixture fixture;
     AppServices::instance().use(fixture.services());
     initializeServices();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    warmUp.waitForGraphics();
     QQuickWindow window;
     window.resize(1280, 800);
     window.setColor(Qt::black);
@@ -320,13 +382,21 @@ int main(int argc, char* argv[]) {
     if (!QTest::qWaitForWindowExposed(&window)) {
         return 1;
     }
+    warmUp.loadMediaLibraries();
+    const QQmlComponent pageTypes(
+        &engine,
+        QUrl(QStringLiteral("qrc:/qt/qml/Mirelo/screens/video_player_page/VideoPlayerPage.qml")),
+        QQmlComponent::Asynchronous);
+    QTest::qWait(quietMs);
     const QString muxed = fixture.media.address("/muxed.mp4");
 
     const QStringList sides{QStringLiteral("page"), QStringLiteral("player alone"),
                             QStringLiteral("libmpv")};
     QList<QList<Timings>> samples(sides.size());
-    // Run 0 warms up (QML compiled, shaders built, files in the page cache) and is not counted.
-    for (int run = 0; run <= runs; ++run) {
+    // Run 0 is the first video of the process: it pays what a person's first video pays (the
+    // page's types made, the engine's shaders built), and counts like the others.
+    std::optional<double> firstVideo;
+    for (int run = 0; run < runs; ++run) {
         const VideoItem video =
             fixture.video(QStringLiteral("benchRun%1").arg(run, 3, 10, QLatin1Char('0')));
         QRectF viewArea;
@@ -354,13 +424,12 @@ int main(int argc, char* argv[]) {
         page.reset();
         QTest::qWait(quietMs);
         const Timings results[] = {*ours, *alone, *floor};
-        std::printf("run %2d%s:", run, run == 0 ? " (warm-up)" : "");
+        firstVideo = firstVideo.value_or(ours->firstFrame);
+        std::printf("run %2d%s:", run, run == 0 ? " (first video)" : "");
         for (int side = 0; side < sides.size(); ++side) {
             std::printf("  %s %6.1f / %6.1f ms", qPrintable(sides[side]), results[side].firstFrame,
                         results[side].hdFrame);
-            if (run > 0) {
-                samples[side].append(results[side]);
-            }
+            samples[side].append(results[side]);
         }
         std::printf("\n");
         std::fflush(stdout);
@@ -372,7 +441,9 @@ int main(int argc, char* argv[]) {
         }
         return median(values);
     };
-    std::printf("medians of %d runs (ratio to libmpv; goal: at most 1.2 x libmpv + 50 ms)\n", runs);
+    std::printf("medians of %d runs, the first video included (ratio to libmpv; goal: at most "
+                "1.2 x libmpv + 50 ms)\n",
+                runs);
     const std::pair<const char*, double Timings::*> measures[] = {
         {"(A) opening to first 360p picture", &Timings::firstFrame},
         {"(B) buffer enough (page) or HD opening to first HD picture", &Timings::hdFrame}};
@@ -386,5 +457,9 @@ int main(int argc, char* argv[]) {
                         side == 0 ? (value <= 1.2 * floor + 50 ? "  met" : "  not met") : "");
         }
     }
+    const double floor = medianOf(2, &Timings::firstFrame);
+    std::printf("the first video of the run: page (A) %.1f ms, %.2f x the libmpv median%s\n",
+                *firstVideo, *firstVideo / floor,
+                *firstVideo <= 1.2 * floor + 50 ? "  within the goal" : "  over the goal");
     return 0;
 }

@@ -1,5 +1,6 @@
-// Throughput of the loopback range server against nginx serving the same file to the same
-// clients (curl), and the delay between bytes landing on disk and reaching a waiting client.
+// Throughput of the loopback range server against nginx (one worker per core, its default)
+// serving the same file to the same clients (threads of this process reading into a discarded
+// buffer), and the delay between bytes landing on disk and reaching a waiting client.
 //   range_server_bench [runs]
 #include "services/playback/growing_source.h"
 #include "services/playback/progressive_range_server.h"
@@ -10,15 +11,18 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUrl>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <netinet/in.h>
+#include <optional>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <thread>
@@ -47,28 +51,84 @@ void writeTestFile(const QString& path) {
     }
 }
 
-// `clients` curls in parallel, each fetching its share of the file as one range; gives MiB/s.
-QCoro::Task<double> throughput(QString url, int clients) {
+// One client: asks `path` (with a byte range when `range` is given) on 127.0.0.1:`port` over
+// its own connection and reads the answer into a buffer it throws away, so that the client
+// costs one copy out of the socket and nothing else. Gives the body bytes read; stops the
+// benchmark when the answer is not the one asked for.
+qint64 fetch(quint16 port, const std::string& path,
+             std::optional<std::pair<qint64, qint64>> range) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        qFatal("cannot connect to port %d", port);
+    }
+    std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                          "\r\nConnection: close\r\n";
+    if (range) {
+        request += "Range: bytes=" + std::to_string(range->first) + "-" +
+                   std::to_string(range->second) + "\r\n";
+    }
+    request += "\r\n";
+    (void)!write(fd, request.data(), request.size());
+    std::vector<char> buffer(1 << 20);
+    std::string head;
+    qint64 body = 0;
+    for (;;) {
+        const ssize_t got = read(fd, buffer.data(), buffer.size());
+        if (got <= 0) {
+            break;
+        }
+        if (body == 0 && head.find("\r\n\r\n") == std::string::npos) {
+            head.append(buffer.data(), size_t(got));
+            const auto end = head.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                body = qint64(head.size() - end - 4);
+            }
+            continue;
+        }
+        body += got;
+    }
+    close(fd);
+    const qint64 expected = range ? range->second - range->first + 1 : fileBytes;
+    const char* status = range ? "HTTP/1.1 206" : "HTTP/1.1 200";
+    if (head.rfind(status, 0) != 0 || body != expected) {
+        qFatal("port %d answered %s with %lld bytes instead of %lld", port,
+               head.substr(0, head.find('\r')).c_str(), static_cast<long long>(body),
+               static_cast<long long>(expected));
+    }
+    return body;
+}
+
+// `clients` clients in threads of their own, each fetching its share of the file as one range
+// (the whole file with one client); gives MiB/s from the first request to the last byte read.
+// The server under test may run on this thread's event loop: it turns while the clients read.
+double throughput(quint16 port, const std::string& path, int clients) {
     const qint64 share = fileBytes / clients;
-    std::vector<std::unique_ptr<QProcess>> curls;
-    QElapsedTimer clock;
-    clock.start();
+    QEventLoop loop;
+    std::atomic<int> running{clients};
+    Clock::time_point finished;
+    const Clock::time_point started = Clock::now();
+    std::vector<std::thread> threads;
     for (int i = 0; i < clients; ++i) {
-        auto curl = std::make_unique<QProcess>();
-        QStringList arguments{"-s", "-f", "-o", "/dev/null", "--noproxy", "*"};
-        if (clients > 1) {
-            arguments << "-r" << QStringLiteral("%1-%2").arg(i * share).arg((i + 1) * share - 1);
-        }
-        curl->start("curl", arguments << url);
-        curls.push_back(std::move(curl));
+        threads.emplace_back([&, i] {
+            fetch(port, path,
+                  clients == 1 ? std::nullopt
+                               : std::optional(std::pair(i * share, (i + 1) * share - 1)));
+            if (--running == 0) {
+                finished = Clock::now();
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            }
+        });
     }
-    for (auto& curl : curls) {
-        co_await qCoro(curl.get()).waitForFinished(std::chrono::minutes(5));
-        if (curl->exitCode() != 0) {
-            qFatal("curl failed on %s: %d", qPrintable(url), curl->exitCode());
-        }
+    loop.exec();
+    for (std::thread& thread : threads) {
+        thread.join();
     }
-    co_return double(fileBytes) / (1 << 20) / (double(clock.nsecsElapsed()) / 1e9);
+    return double(fileBytes) / (1 << 20) /
+           std::chrono::duration<double>(finished - started).count();
 }
 
 double median(std::vector<double> values) {
@@ -82,7 +142,7 @@ QCoro::Task<> startNginx(QProcess& nginx, const QString& prefix, const QString& 
     QFile config(prefix + "/nginx.conf");
     config.open(QIODevice::WriteOnly);
     config.write(
-        QStringLiteral("daemon off; worker_processes 1; pid %1/nginx.pid; error_log stderr;\n"
+        QStringLiteral("daemon off; worker_processes auto; pid %1/nginx.pid; error_log stderr;\n"
                        "user %4;\n"
                        "events { worker_connections 256; }\n"
                        "http { access_log off; sendfile on; client_body_temp_path %1;\n"
@@ -201,13 +261,20 @@ QCoro::Task<int> run(int runs) {
     server.listen();
     QProcess nginx;
     co_await startNginx(nginx, folder.filePath("nginx"), folder.path(), server.port() + 1);
-    const QString nginxUrl = QStringLiteral("http://127.0.0.1:%1/video.mp4").arg(server.port() + 1);
+    const quint16 nginxPort = server.port() + 1;
+    const std::string ourPath = QUrl(server.videoUrl()).path().toStdString();
 
     for (const int clients : {1, 8}) {
         std::vector<double> ours, reference;
+        // Alternating which goes first, so that neither always follows the other's transfer.
         for (int i = 0; i < runs; ++i) {
-            ours.push_back(co_await throughput(server.videoUrl(), clients));
-            reference.push_back(co_await throughput(nginxUrl, clients));
+            if (i % 2 == 0) {
+                ours.push_back(throughput(server.port(), ourPath, clients));
+                reference.push_back(throughput(nginxPort, "/video.mp4", clients));
+            } else {
+                reference.push_back(throughput(nginxPort, "/video.mp4", clients));
+                ours.push_back(throughput(server.port(), ourPath, clients));
+            }
         }
         out << QStringLiteral("%1 client(s): ours %2 MiB/s, nginx %3 MiB/s, ratio %4\n")
                    .arg(clients)

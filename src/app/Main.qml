@@ -47,6 +47,13 @@ ApplicationWindow {
         }
     }
 
+    // Opens `video` in the player above the main screen, closing any screen opened before
+    // (mirelo --play VIDEO_ID).
+    function openVideo(video) {
+        navigation.pop(null);
+        Navigator.openVideo(video);
+    }
+
     // Hidden until the first message: built after the first frame.
     Loader {
         active: window.firstFrameShown

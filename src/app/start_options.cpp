@@ -6,16 +6,23 @@ namespace mirelo {
 
 StartOptions StartOptions::fromArguments(const QStringList& arguments) {
     StartOptions options;
-    for (qsizetype index = 0; index < arguments.size(); ++index) {
-        if (arguments.at(index) != QLatin1String("--endpoints")) {
-            options.ignored.append(arguments.at(index));
-            continue;
-        }
+    const auto valueAfter = [&](qsizetype& index, const QString& missing) {
         if (++index == arguments.size()) {
-            throw Failure(FailureKind::other,
-                          QStringLiteral("Fichier d’adresses manquant après --endpoints."));
+            throw Failure(FailureKind::other, missing);
         }
-        options.endpoints = Endpoints::fromJsonFile(arguments.at(index));
+        return arguments.at(index);
+    };
+    for (qsizetype index = 0; index < arguments.size(); ++index) {
+        const QString& argument = arguments.at(index);
+        if (argument == QLatin1String("--endpoints")) {
+            options.endpoints = Endpoints::fromJsonFile(valueAfter(
+                index, QStringLiteral("Fichier d’adresses manquant après --endpoints.")));
+        } else if (argument == QLatin1String("--play")) {
+            options.videoToPlay =
+                valueAfter(index, QStringLiteral("Identifiant de vidéo manquant après --play."));
+        } else {
+            options.ignored.append(argument);
+        }
     }
     return options;
 }

@@ -9,12 +9,14 @@
 #include "player/media_engine.h"
 #include "single_instance.h"
 #include "start_options.h"
+#include "startup_play.h"
 #include "startup_warm_up.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickStyle>
@@ -66,6 +68,19 @@ void applyStartOptions(const StartOptions& options) {
         Log::line(QStringLiteral("[STARTUP] arguments ignored: ") +
                   options.ignored.join(QLatin1Char(' ')));
     }
+}
+
+// A later start's `--play VIDEO_ID` opens its video in this window.
+void playOnArguments(SingleInstance& instance, QQuickWindow* window) {
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, window,
+                     [window](const QStringList& arguments) {
+                         const qsizetype play = arguments.indexOf(QLatin1String("--play"));
+                         if (play >= 0 && play + 1 < arguments.size()) {
+                             (new StartupPlay(arguments.at(play + 1),
+                                              *AppServices::instance().library(), window))
+                                 ->openIn(window);
+                         }
+                     });
 }
 
 } // namespace
@@ -141,6 +156,12 @@ int mirelo_main(int argc, char* argv[], const MireloWindowHooks* hooks) {
     mirelo::applyStartOptions(options);
     mirelo::StartupWarmUp warmUp;
     mirelo::initializeServices();
+    // Its record is looked for while the window is made.
+    const QPointer<mirelo::StartupPlay> play =
+        options.videoToPlay
+            ? new mirelo::StartupPlay(*options.videoToPlay,
+                                      *mirelo::AppServices::instance().library(), &application)
+            : nullptr;
 
     QQmlApplicationEngine engine;
     QQuickWindow* window =
@@ -158,11 +179,18 @@ int mirelo_main(int argc, char* argv[], const MireloWindowHooks* hooks) {
         },
         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     // The media libraries load in the background once the first frame is out, so that the first
-    // video opened does not wait for them.
+    // video opened does not wait for them; a video asked for on the command line opens then.
     QObject::connect(
-        window, &QQuickWindow::frameSwapped, window, [&warmUp] { warmUp.loadMediaLibraries(); },
+        window, &QQuickWindow::frameSwapped, window,
+        [&warmUp, play, window] {
+            warmUp.loadMediaLibraries();
+            if (play) {
+                play->openIn(window);
+            }
+        },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     instance.raiseOnArguments(window);
+    mirelo::playOnArguments(instance, window);
     mirelo::trimHeapOnceSettled(window);
     return application.exec();
 }

@@ -32,6 +32,26 @@ TEST(StartOptionsTest, TakesTheEndpointsFileAndKeepsEveryOtherArgumentAsIgnored)
     EXPECT_EQ(options.endpoints.youtubeWeb, "http://127.0.0.1:8080");
     EXPECT_EQ(options.endpoints.sponsorBlock, Endpoints().sponsorBlock);
     EXPECT_EQ(options.ignored, QStringList({"--premier", "dernier"}));
+    EXPECT_EQ(options.videoToPlay, std::nullopt);
+}
+
+// The id is the player's to judge: anything after --play is taken as it is.
+TEST(StartOptionsTest, TakesTheVideoToPlayAsGiven) {
+    const struct {
+        QStringList arguments;
+        QString video;
+    } cases[] = {
+        {{"--play", "dQw4w9WgXcQ"}, "dQw4w9WgXcQ"},
+        {{"--play", "pas un id", "--play", "res00000001"}, "res00000001"},
+        {{"--play", ""}, ""},
+        {{"--play", "--endpoints"}, "--endpoints"},
+    };
+    for (const auto& [arguments, video] : cases) {
+        const StartOptions options = StartOptions::fromArguments(arguments);
+        EXPECT_EQ(options.videoToPlay, std::optional<QString>(video))
+            << arguments.join(' ').toStdString();
+        EXPECT_TRUE(options.ignored.isEmpty());
+    }
 }
 
 TEST(StartOptionsTest, AMissingOrWrongEndpointsFileIsAFailureSayingWhy) {
@@ -41,6 +61,7 @@ TEST(StartOptionsTest, AMissingOrWrongEndpointsFileIsAFailureSayingWhy) {
         QString message;
     } cases[] = {
         {{"--endpoints"}, "Fichier d’adresses manquant après --endpoints."},
+        {{"--play"}, "Identifiant de vidéo manquant après --play."},
         {{"--endpoints", folder.filePath("absent.json")},
          "Fichier d’adresses invalide : impossible de lire " + folder.filePath("absent.json") +
              "."},

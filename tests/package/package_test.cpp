@@ -48,6 +48,7 @@ QStringList expectedFiles() {
                          "bin/mirelo-cli",
                          libraryFolder + "/libmirelo_app.so",
                          libraryFolder + "/libmirelo_core.so",
+                         libraryFolder + "/libmirelo_keychain.so",
                          "share/applications/mirelo.desktop",
                          "share/doc/mirelo/changelog.gz",
                          "share/doc/mirelo/copyright",

@@ -1,5 +1,9 @@
+#include "core/json.h"
 #include "core/preference_store.h"
 #include "core/running_instance.h"
+#include "fakes/fake_web_server.h"
+#include "fakes/static_media_server.h"
+#include "player/test_media.h"
 #include "support/eventually.h"
 #include "support/mirelo_process.h"
 #include "support/x_display.h"
@@ -19,6 +23,75 @@ namespace {
 
 QString dataFolder(const QTemporaryDir& home) {
     return home.path() + "/Mirelo";
+}
+
+// A fake YouTube on 127.0.0.1 that describes the video `described` and gives the 360p stream of
+// `playable`, both served from the test media; every other video is unknown to it.
+class FakeYoutube {
+public:
+    FakeYoutube(const QString& described, const QString& playable) {
+        _media.serve("/muxed.mp4", mirelo::test::TestMedia::files().videoWithAudio);
+        _web.on("/youtubei/v1/player", [described](const mirelo::test::FakeRequest& request) {
+            const Json body = Json::parse(request.body.toStdString());
+            if (body["videoId"] != stdString(described)) {
+                return mirelo::test::FakeAnswer::json(
+                    R"({"playabilityStatus":{"status":"ERROR","reason":"Vidéo non disponible"}})");
+            }
+            return mirelo::test::FakeAnswer::json(
+                QByteArray::fromStdString(Json({{"videoDetails",
+                                                 {{"videoId", stdString(described)},
+                                                  {"title", "Tarte tatin"},
+                                                  {"author", "Chez Mamie"},
+                                                  {"lengthSeconds", "10"}}}})
+                                              .dump()));
+        });
+        const QString stream = _media.address("/muxed.mp4");
+        _web.on("/youtubei/v1/reel/reel_item_watch",
+                [playable, stream](const mirelo::test::FakeRequest& request) {
+                    const Json body = Json::parse(request.body.toStdString());
+                    if (body["playerRequest"]["videoId"] != stdString(playable)) {
+                        return mirelo::test::FakeAnswer::json(
+                            R"({"playerResponse":{"playabilityStatus":{"status":"ERROR"}}})");
+                    }
+                    return mirelo::test::FakeAnswer::json(QByteArray::fromStdString(
+                        Json({{"playerResponse",
+                               {{"playabilityStatus", {{"status", "OK"}}},
+                                {"streamingData",
+                                 {{"formats",
+                                   {{{"itag", 18},
+                                     {"url", stdString(stream)},
+                                     {"mimeType", "video/mp4; codecs=\"avc1.42001E, mp4a.40.2\""},
+                                     {"width", 640},
+                                     {"height", 360}}}}}}}}})
+                            .dump()));
+                });
+    }
+
+    // Writes the file for --endpoints in `home`, every host on this fake.
+    QString endpointsFile(const QTemporaryDir& home) const {
+        QFile file(home.filePath("hosts.json"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        const std::string base = stdString(_web.baseUrl().toString());
+        file.write(QByteArray::fromStdString(Json({{"youtubeWeb", base},
+                                                   {"youtubeApi", base},
+                                                   {"youtubeThumbnails", base},
+                                                   {"sponsorBlock", base}})
+                                                 .dump()));
+        return file.fileName();
+    }
+
+private:
+    mirelo::test::FakeWebServer _web;
+    mirelo::test::StaticMediaServer _media;
+};
+
+// Without yt-dlp anywhere, the page stays on the 360p stream.
+mirelo::test::MireloProcessSetting withoutYtDlp(const QTemporaryDir& home) {
+    QDir().mkpath(home.filePath("bin"));
+    mirelo::test::MireloProcessSetting setting;
+    setting.workingFolder = home.path();
+    setting.environment.insert("PATH", home.filePath("bin"));
+    return setting;
 }
 
 } // namespace
@@ -195,4 +268,53 @@ TEST(StartupProcess, MemoryImportFromTheCommandLineWaitsForTheWindowToClose) {
     const auto [exitCode, errors] = importMemory();
     EXPECT_EQ(exitCode, 0) << errors.toStdString();
     EXPECT_EQ(PreferenceStore(database).getText("mirelo.favorites.v1"), "[]");
+}
+
+// `mirelo --play VIDEO_ID` opens the player on that video once the main screen is drawn, with
+// YouTube's description of it, and the render thread says when its first picture is on screen.
+TEST(StartupProcess, PlaysTheVideoGivenOnTheCommandLineAfterTheFirstFrame) {
+    QTemporaryDir home;
+    const FakeYoutube youtube("res00000001", "res00000001");
+    MireloProcess mirelo(home.path(),
+                         {"--play", "res00000001", "--endpoints", youtube.endpointsFile(home)},
+                         withoutYtDlp(home));
+    ASSERT_TRUE(mirelo.waitForOutput("[PLAYER] first video frame after"))
+        << mirelo.output().toStdString();
+    const QByteArray output = mirelo.output();
+    EXPECT_LT(output.indexOf("[STARTUP] first frame after"),
+              output.indexOf("[PLAYER] first video frame after"));
+    EXPECT_FALSE(output.contains("arguments ignored")) << output.toStdString();
+    ASSERT_TRUE(mirelo.waitForOutput("360p Player prêt")) << mirelo.output().toStdString();
+    EXPECT_TRUE(eventually([&] {
+        const std::optional<QString> history =
+            PreferenceStore(dataFolder(home) + "/preferences.sqlite").getText("mirelo.history.v1");
+        return history && history->contains(R"("id":"res00000001")") &&
+               history->contains(R"("title":"Tarte tatin")") &&
+               history->contains(R"("author":"Chez Mamie")");
+    })) << "the page was opened with the video's description";
+}
+
+// A video YouTube does not know: the player page says it cannot play it and the window goes
+// on; a second start's --play then opens its own video in that same window.
+TEST(StartupProcess, AVideoThatCannotBePlayedLeavesTheWindowRunningForTheNextOne) {
+    QTemporaryDir home;
+    const FakeYoutube youtube("res00000001", "res00000001");
+    const QString hosts = youtube.endpointsFile(home);
+    MireloProcess mirelo(home.path(), {"--play", "pas une vidéo", "--endpoints", hosts},
+                         withoutYtDlp(home));
+    ASSERT_TRUE(mirelo.waitForOutput("[STARTUP] video pas une vidéo not described"))
+        << mirelo.output().toStdString();
+    ASSERT_TRUE(mirelo.waitForOutput("[YT-PLAYER] ")) << mirelo.output().toStdString();
+    EXPECT_FALSE(mirelo.output().contains("[PLAYER] first video frame"));
+
+    MireloProcess second(home.path(), {"--play", "res00000001"}, withoutYtDlp(home));
+    ASSERT_EQ(second.waitForExit(), 0) << second.output().toStdString();
+    ASSERT_TRUE(mirelo.waitForOutput("[PLAYER] first video frame after"))
+        << mirelo.output().toStdString();
+    EXPECT_TRUE(eventually([&] {
+        const std::optional<QString> history =
+            PreferenceStore(dataFolder(home) + "/preferences.sqlite").getText("mirelo.history.v1");
+        return history && history->contains(R"("title":"Tarte tatin")") &&
+               !history->contains("pas une vidéo");
+    })) << "only the video played entered the history";
 }

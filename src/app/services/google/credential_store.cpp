@@ -4,33 +4,24 @@
 #include "core/first_event_wait.h"
 #include "core/log.h"
 
-#include <qt6keychain/keychain.h>
+#include "services/google/keychain_job.h"
 
 namespace mirelo {
 namespace {
 
 struct JobOutcome {
     bool answered = false;
-    QKeychain::Error error = QKeychain::NoError;
-    QString errorText;
-    QString value;
+    KeychainAnswer answer;
 };
 
-// Runs one QtKeychain job to its end; the job deletes itself once finished. A job may finish
-// inside start() (no backend at all) or later from the event loop: PendingWait covers both.
-template <typename JobType> QCoro::Task<JobOutcome> run(JobType* job) {
-    job->setInsecureFallback(false);
+// Runs one job of the store to its end, or until the store has taken too long to answer.
+QCoro::Task<JobOutcome> run(KeychainJob job) {
     PendingWait wait(CredentialStore::answerLimit);
     JobOutcome outcome;
-    QObject::connect(job, &QKeychain::Job::finished, &wait, [&wait, &outcome, job] {
-        outcome.error = job->error();
-        outcome.errorText = job->errorString();
-        if constexpr (std::is_same_v<JobType, QKeychain::ReadPasswordJob>) {
-            outcome.value = job->textData();
-        }
+    startKeychainJob(job, &wait, [&wait, &outcome](const KeychainAnswer& answer) {
+        outcome.answer = answer;
         wait.finish(true);
     });
-    job->start();
     outcome.answered = co_await wait;
     co_return outcome;
 }
@@ -39,12 +30,10 @@ QString reasonOf(const JobOutcome& outcome) {
     if (!outcome.answered) {
         return QStringLiteral("le trousseau n’a pas répondu");
     }
-    switch (outcome.error) {
-    case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented:
+    switch (outcome.answer.error) {
+    case KeychainAnswer::Error::noBackend:
         return QStringLiteral("aucun trousseau sécurisé n’est disponible sur ce système");
-    case QKeychain::AccessDenied:
-    case QKeychain::AccessDeniedByUser:
+    case KeychainAnswer::Error::accessDenied:
         return QStringLiteral("l’accès au trousseau a été refusé");
     default:
         return QStringLiteral("le trousseau sécurisé du système est indisponible");
@@ -53,11 +42,20 @@ QString reasonOf(const JobOutcome& outcome) {
 
 Failure failureOf(const QString& action, const JobOutcome& outcome) {
     // The store's own words (English, never the secret) help diagnose; the user reads French.
-    Log::line(QStringLiteral("[CREDENTIAL-STORE] %1: error %2 %3")
-                  .arg(action)
-                  .arg(static_cast<int>(outcome.error))
-                  .arg(outcome.answered ? outcome.errorText : QStringLiteral("(no answer)")));
+    Log::line(
+        QStringLiteral("[CREDENTIAL-STORE] %1: error %2 %3")
+            .arg(action)
+            .arg(static_cast<int>(outcome.answer.error))
+            .arg(outcome.answered ? outcome.answer.errorText : QStringLiteral("(no answer)")));
     return Failure(FailureKind::other, QStringLiteral("%1 : %2.").arg(action, reasonOf(outcome)));
+}
+
+bool succeeded(const JobOutcome& outcome) {
+    return outcome.answered && outcome.answer.error == KeychainAnswer::Error::none;
+}
+
+bool notFound(const JobOutcome& outcome) {
+    return outcome.answered && outcome.answer.error == KeychainAnswer::Error::entryNotFound;
 }
 
 } // namespace
@@ -65,14 +63,14 @@ Failure failureOf(const QString& action, const JobOutcome& outcome) {
 CredentialStore::CredentialStore(QString service) : _service(std::move(service)) {}
 
 QCoro::Task<std::optional<QString>> CredentialStore::read(QString key) {
-    auto* job = new QKeychain::ReadPasswordJob(_service);
-    job->setKey(key);
+    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+    const KeychainJob job{KeychainJob::Kind::read, _service, key, {}};
     const JobOutcome outcome = co_await run(job);
-    if (outcome.answered && outcome.error == QKeychain::NoError) {
-        Log::registerSecret(outcome.value);
-        co_return outcome.value;
+    if (succeeded(outcome)) {
+        Log::registerSecret(outcome.answer.value);
+        co_return outcome.answer.value;
     }
-    if (outcome.answered && outcome.error == QKeychain::EntryNotFound) {
+    if (notFound(outcome)) {
         co_return std::nullopt;
     }
     throw failureOf(QStringLiteral("Impossible de lire le secret dans le trousseau du système"),
@@ -81,11 +79,9 @@ QCoro::Task<std::optional<QString>> CredentialStore::read(QString key) {
 
 QCoro::Task<> CredentialStore::write(QString key, QString value) {
     Log::registerSecret(value);
-    auto* job = new QKeychain::WritePasswordJob(_service);
-    job->setKey(key);
-    job->setTextData(value);
+    const KeychainJob job{KeychainJob::Kind::write, _service, key, value};
     const JobOutcome outcome = co_await run(job);
-    if (!outcome.answered || outcome.error != QKeychain::NoError) {
+    if (!succeeded(outcome)) {
         throw failureOf(
             QStringLiteral("Impossible d’enregistrer le secret dans le trousseau du système"),
             outcome);
@@ -93,11 +89,9 @@ QCoro::Task<> CredentialStore::write(QString key, QString value) {
 }
 
 QCoro::Task<> CredentialStore::remove(QString key) {
-    auto* job = new QKeychain::DeletePasswordJob(_service);
-    job->setKey(key);
+    const KeychainJob job{KeychainJob::Kind::remove, _service, key, {}};
     const JobOutcome outcome = co_await run(job);
-    if (outcome.answered &&
-        (outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound)) {
+    if (succeeded(outcome) || notFound(outcome)) {
         co_return;
     }
     throw failureOf(QStringLiteral("Impossible de supprimer le secret du trousseau du système"),

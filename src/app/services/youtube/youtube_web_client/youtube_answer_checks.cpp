@@ -4,9 +4,9 @@
 #include "services/youtube/youtube_web_client/youtube_refusals.h"
 #include "services/youtube/youtube_web_client/youtube_text_readers.h"
 
-#include <set>
 #include <simdjson.h>
 #include <string_view>
+#include <unordered_set>
 
 namespace mirelo::youtube {
 namespace {
@@ -14,7 +14,8 @@ namespace {
 // Members no reader looks at. Answers run to hundreds of kilobytes, mostly of these (tracking,
 // menus, players' configurations, related videos); the parsed tree leaves them out.
 bool isNeverRead(std::string_view key) {
-    static const std::set<std::string_view> keys = {
+    // Hashed: every member of every answer is looked up here.
+    static const std::unordered_set<std::string_view> keys = {
         "accessibility",
         "accessibilityData",
         "adPlacements",
@@ -63,10 +64,12 @@ Json toTree(simdjson::dom::element element) {
     }
     case simdjson::dom::element_type::OBJECT: {
         Json object = Json::object();
+        Json::object_t& members = object.get_ref<Json::object_t&>();
         const simdjson::dom::object fields = element.get_object().value_unsafe();
         for (simdjson::dom::key_value_pair field : fields) {
             if (!isNeverRead(field.key)) {
-                object[std::string(field.key)] = toTree(field.value);
+                // A member given twice keeps its last value, as JSON readers do.
+                members.insert_or_assign(std::string(field.key), toTree(field.value));
             }
         }
         return object;

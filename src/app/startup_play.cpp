@@ -1,0 +1,82 @@
+#include "startup_play.h"
+
+#include "core/detached_task.h"
+#include "core/endpoints.h"
+#include "core/failure.h"
+#include "core/log.h"
+#include "services/store/library_service.h"
+#include "services/youtube/youtube_service.h"
+
+#include <QQuickWindow>
+
+namespace mirelo {
+
+namespace {
+
+std::optional<VideoItem> storedRecord(const LibraryService& library, const QString& videoId) {
+    for (const QList<VideoItem>* list : {&library.history(), &library.favorites()}) {
+        for (const VideoItem& video : *list) {
+            if (video.id == videoId) {
+                return video;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+StartupPlay::StartupPlay(QString videoId, const LibraryService& library, QObject* parent)
+    : QObject(parent) {
+    if ((_video = storedRecord(library, videoId))) {
+        return;
+    }
+    YoutubeServiceOptions options = YoutubeServiceOptions::standard();
+    options.requestTimeLimit = descriptionTimeLimit;
+    _youtube = std::make_unique<YoutubeService>(options);
+    detached(_findRecord(std::move(videoId)), this, QStringLiteral("Ouverture de la vidéo"));
+}
+
+StartupPlay::~StartupPlay() = default;
+
+QCoro::Task<> StartupPlay::_findRecord(QString videoId) {
+    QPointer<StartupPlay> self(this);
+    VideoItem video;
+    try {
+        video = co_await _youtube->getVideoDetails(videoId);
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return;
+        }
+        Log::line(QStringLiteral("[STARTUP] video %1 not described: %2")
+                      .arg(videoId, describeError(error)));
+        // The id stands for the title, so that the history never shows a blank entry.
+        video.id = videoId;
+        video.title = videoId;
+        video.thumbnailUrl = Endpoints::forThisProcess().videoThumbnailUrl(videoId);
+    }
+    if (!self) {
+        co_return;
+    }
+    _video = std::move(video);
+    _openWhenReady();
+}
+
+void StartupPlay::openIn(QQuickWindow* window) {
+    _window = window;
+    _windowGiven = true;
+    _openWhenReady();
+}
+
+void StartupPlay::_openWhenReady() {
+    if (!_windowGiven || !_video) {
+        return;
+    }
+    if (_window) {
+        QMetaObject::invokeMethod(_window, "openVideo",
+                                  Q_ARG(QVariant, QVariant::fromValue(*_video)));
+    }
+    deleteLater();
+}
+
+} // namespace mirelo
