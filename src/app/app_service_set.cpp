@@ -1,6 +1,7 @@
 #include "app_service_set.h"
 
 #include "components/snack_message_service.h"
+#include "services/channels/channel_catalog_service.h"
 #include "services/google/google_auth_service.h"
 #include "services/google/google_oauth_config_service.h"
 #include "services/playback/media_cache_settings_service.h"
@@ -11,6 +12,7 @@
 #include "services/store/hidden_channels_service.h"
 #include "services/store/library_service.h"
 #include "services/youtube/sponsor_block_service.h"
+#include "services/youtube/windows_channel_video_catalog_service.h"
 
 #include <QDesktopServices>
 
@@ -42,6 +44,8 @@ AppServiceSet AppServiceSet::standard() {
     set.sponsorBlock = &SponsorBlockService::instance();
     set.googleOauthConfig = &GoogleOauthConfigService::instance();
     set.googleAuth = &processGoogleAuth();
+    set.channelCatalog = &ChannelCatalogService::instance();
+    set.videoCatalogue = &WindowsChannelVideoCatalogService::instance();
     set.youtube = YoutubeServiceOptions::standard();
     return set;
 }

@@ -7,6 +7,7 @@
 namespace mirelo {
 
 class AppSettingsService;
+class ChannelCatalogService;
 class GoogleAuthService;
 class GoogleOauthConfigService;
 class HiddenChannelsService;
@@ -16,6 +17,7 @@ class MediaCacheSettingsService;
 class PreferredLanguageService;
 class SnackMessageService;
 class SponsorBlockService;
+class WindowsChannelVideoCatalogService;
 class WindowsHdService;
 
 // Everything screens are built with: the process services, the options of the YoutubeService
@@ -33,6 +35,9 @@ struct AppServiceSet {
     SponsorBlockService* sponsorBlock = nullptr;
     GoogleOauthConfigService* googleOauthConfig = nullptr;
     GoogleAuthService* googleAuth = nullptr;
+    // The ranking of the channels the user watches, and yt-dlp's channel catalogues.
+    ChannelCatalogService* channelCatalog = nullptr;
+    WindowsChannelVideoCatalogService* videoCatalogue = nullptr;
     YoutubeServiceOptions youtube;
     MediaPlayerTuning player;
     VideoPlayerPageTiming playerPageTiming;

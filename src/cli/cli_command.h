@@ -16,12 +16,13 @@ struct CliCommand {
     QString argumentsUsage;
     // The number of arguments, or `wordsAsOneText`: every word after the name, joined by spaces,
     // or `argumentsAndOptions`: one or more words after the name as given, read by the command
-    // itself.
+    // itself, or `optionsOnly`: the same, none at all included.
     qsizetype argumentCount = 1;
     std::function<QCoro::Task<int>(QStringList arguments)> run;
 
     static constexpr qsizetype wordsAsOneText = -1;
     static constexpr qsizetype argumentsAndOptions = -2;
+    static constexpr qsizetype optionsOnly = -3;
 };
 
 // Exit statuses shared by every command.

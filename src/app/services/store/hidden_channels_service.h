@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPair>
 #include <QSet>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace mirelo {
@@ -18,8 +17,6 @@ class PreferenceStore;
 // is recognised by its id, or by its name when a video carries no channel id.
 class HiddenChannelsService : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("reached through AppServices")
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 
 public:

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <optional>
 
@@ -18,8 +17,6 @@ class PreferenceStore;
 // the latest state; a failing write reaches the caller after the change was published.
 class LibraryService : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("reached through AppServices")
     Q_PROPERTY(int watchCountsRevision READ watchCountsRevision NOTIFY watchCountsRevisionChanged)
 
 public:
@@ -28,7 +25,11 @@ public:
 
     static constexpr int historyLimit = 100;
 
+    // Reads what is stored, then gives every history video a watch count of at least 1 and
+    // writes the counts back when some were missing.
     void initialize();
+    // Reads what is stored as it is, writing nothing: for tools that only read the library.
+    void loadStored();
 
     const QList<VideoItem>& history() const { return _history; }
     const QList<VideoItem>& favorites() const { return _favorites; }
