@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Mirelo
 
 // What the videos loaded so far add up to, in one wrapping row.

@@ -18,7 +18,7 @@ Rectangle {
         comments: Icons.comment
     })
     // The texts under the thumbnail at most take this much; the thumbnail keeps the rest.
-    readonly property int textsHeight: 158
+    readonly property int textsHeight: 140
 
     signal tapped()
 

@@ -26,7 +26,7 @@ Rectangle {
 
         channel: page.channel
         onCloseRequested: Navigator.back()
-        onGridRebuilt: grid.positionViewAtBeginning()
+        onGridRebuilt: grid.showTop()
     }
 
     ChannelTitleBar {
@@ -44,6 +44,14 @@ Rectangle {
         id: grid
 
         readonly property int columns: width >= 1500 ? 4 : width >= 1080 ? 3 : width >= 720 ? 2 : 1
+        // The header grows as the details arrive: while the person has not scrolled away from
+        // the top, the view stays there.
+        property bool followsTop: true
+
+        function showTop() {
+            followsTop = true;
+            contentY = originY;
+        }
 
         objectName: "channelVideoGrid"
         anchors.top: titleBar.bottom
@@ -59,6 +67,12 @@ Rectangle {
         model: channelState.videos
         reuseItems: true
         ScrollBar.vertical: ScrollBar {}
+        onMovementStarted: followsTop = false
+        onMovementEnded: followsTop = contentY <= originY
+        onOriginYChanged: {
+            if (followsTop)
+                contentY = originY;
+        }
         onDragEnded: {
             if (verticalOvershoot < -page.pullDistance && !channelState.loadingVideos)
                 channelState.refresh();

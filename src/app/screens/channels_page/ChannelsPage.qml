@@ -92,6 +92,9 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 6
                 implicitHeight: 48
+                topPadding: 0
+                bottomPadding: 0
+                verticalAlignment: TextInput.AlignVCenter
                 placeholderText: "Rechercher une chaîne"
                 text: channelsState.searchText
                 onTextEdited: channelsState.searchText = text
