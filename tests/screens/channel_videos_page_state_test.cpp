@@ -3,6 +3,7 @@
 #include "google/google_harness.h"
 #include "screens/channel_videos_page/channel_videos_page_state.h"
 #include "services/store/hidden_channels_service.h"
+#include "services/youtube/windows_channel_metadata_service.h"
 #include "services/youtube/windows_channel_video_catalog_service.h"
 #include "support/eventually.h"
 #include "support/fake_tool_folder.h"
@@ -85,6 +86,11 @@ protected:
         set.youtube.endpoints = endpointsOf(web);
         set.youtube.endpoints.googleApis = google.google.endpoints().googleApis;
         set.youtube.requestTimeLimit = 10s;
+        if (withMetadata) {
+            set.youtube.channelMetadata = [this](QString id, QObject* asker) {
+                return metadata.getDetails(std::move(id), asker);
+            };
+        }
         return set;
     }
 
@@ -185,6 +191,9 @@ protected:
     FakeYoutubeChannels youtube{web};
     FakeToolFolder tools;
     WindowsChannelVideoCatalogService catalogue{tools.locator(), endpointsOf(web), {}};
+    // yt-dlp's channel statistics complete the public details only where a test asks for them.
+    bool withMetadata = false;
+    WindowsChannelMetadataService metadata{tools.locator(), endpointsOf(web), {}};
     TempStore store;
     HiddenChannelsService hidden{*store};
     SnackMessageService snacks{nullptr};
@@ -373,17 +382,22 @@ TEST_F(ChannelVideosPageStateTest, ARefreshEndsTheStreamBeingRead) {
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 150);
 }
 
-// Closing the screen while yt-dlp lists the catalogue ends yt-dlp and keeps nothing of it;
-// closing it while the Data API answers sends no further request.
+// Closing the screen while yt-dlp lists the catalogue and reads the channel's statistics ends
+// both and keeps nothing of them; closing it while the Data API answers sends no further
+// request.
 TEST_F(ChannelVideosPageStateTest, ClosingTheScreenMidLoadLeavesNothingRunning) {
+    withMetadata = true;
     publishListing(30);
-    tools.script(Json::array({{{"match", "/videos"}, {"hang", true}}}));
+    tools.script(Json::array({{{"match", "--dump-single-json"}, {"hang", true}},
+                              {{"match", "/videos"}, {"hang", true}}}));
     open();
-    ASSERT_TRUE(tools.startedTimes(1));
-    ASSERT_TRUE(eventually([&] { return tools.liveChildren() == 1; }));
+    ASSERT_TRUE(eventually([&] { return tools.liveChildren() == 2; }));
     state.reset();
     EXPECT_TRUE(tools.childrenEnded());
     EXPECT_TRUE(eventually([&] { return log.contains("plus personne n’attend le catalogue"); }));
+    EXPECT_TRUE(
+        eventually([&] { return log.contains("plus personne n’attend la chaîne UCbois"); }));
+    EXPECT_EQ(tools.calls().size(), 2u) << "the about page is not read for nobody";
 
     signIn();
     publishOnDataApi(200);

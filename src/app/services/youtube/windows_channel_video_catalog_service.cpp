@@ -59,65 +59,16 @@ QCoro::Task<VideoCatalogue> WindowsChannelVideoCatalogService::getMetadata(QStri
     if (channelId.trimmed().isEmpty()) {
         co_return VideoCatalogue{};
     }
-    const std::shared_ptr<Demand> demand = _demandFor(channelId, asker);
-    const QPointer<QObject> stopWith = demand ? demand->stopper.get() : nullptr;
-    co_return co_await _cache.get(channelId, [this, &channelId, &stopWith] {
+    QObject* stopWith = nullptr;
+    if (_demands.running(channelId) || !_cache.contains(channelId)) {
+        stopWith = _demands.join(channelId, asker, [this, channelId] { _cache.forget(channelId); });
+    }
+    co_return co_await _cache.get(channelId, [this, &channelId, stopWith] {
         const QString address = _endpoints.youtubeChannelTab(channelId, QStringLiteral("videos"));
-        return _loadDemanded(_demands, channelId, _resolveYtDlp(), address, _endpoints,
-                             _limits.catalogue, stopWith);
+        return _demands.ending(
+            channelId, stopWith,
+            _load(channelId, _resolveYtDlp(), address, _endpoints, _limits.catalogue, stopWith));
     });
-}
-
-// The demand of the load running or about to start for `channelId`, with `asker` added to it;
-// nothing when the catalogue is kept already.
-std::shared_ptr<WindowsChannelVideoCatalogService::Demand>
-WindowsChannelVideoCatalogService::_demandFor(const QString& channelId, QObject* asker) {
-    std::shared_ptr<Demand>& demand = (*_demands)[channelId];
-    if (!demand) {
-        if (_cache.contains(channelId)) {
-            _demands->remove(channelId);
-            return nullptr;
-        }
-        demand = std::make_shared<Demand>();
-    }
-    if (!asker) {
-        demand->anonymous = true;
-        return demand;
-    }
-    demand->askers.append(asker);
-    QObject::connect(asker, &QObject::destroyed, demand->stopper.get(),
-                     [this, channelId] { _askerGone(channelId); });
-    return demand;
-}
-
-void WindowsChannelVideoCatalogService::_askerGone(const QString& channelId) {
-    const std::shared_ptr<Demand> demand = _demands->value(channelId);
-    if (!demand) {
-        return;
-    }
-    demand->askers.removeAll(QPointer<QObject>());
-    if (!demand->askers.isEmpty() || demand->anonymous) {
-        return;
-    }
-    _demands->remove(channelId);
-    _cache.forget(channelId);
-    // Ends the load's yt-dlp once this signal has been handled.
-    demand->stopper.release()->deleteLater();
-}
-
-QCoro::Task<VideoCatalogue> WindowsChannelVideoCatalogService::_loadDemanded(
-    std::weak_ptr<Demands> demands, QString channelId, QString ytDlp, QString address,
-    Endpoints endpoints, ChildRunLimits limits, QPointer<QObject> stopWith) {
-    VideoCatalogue catalogue = co_await _load(channelId, std::move(ytDlp), std::move(address),
-                                              std::move(endpoints), limits, stopWith);
-    // The load has ended: later askers are served from the cache.
-    if (const std::shared_ptr<Demands> pending = demands.lock()) {
-        const std::shared_ptr<Demand> demand = pending->value(channelId);
-        if (demand && demand->stopper.get() == stopWith.data()) {
-            pending->remove(channelId);
-        }
-    }
-    co_return catalogue;
 }
 
 QCoro::Task<VideoCatalogue> WindowsChannelVideoCatalogService::_load(QString channelId,

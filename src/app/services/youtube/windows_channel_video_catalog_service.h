@@ -3,16 +3,15 @@
 #include "core/child_process_runner.h"
 #include "core/endpoints.h"
 #include "core/json.h"
+#include "core/load_demands.h"
 #include "core/shared_task_cache.h"
 #include "core/tool_locator.h"
 #include "models/video_catalogue.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <chrono>
-#include <memory>
 
 namespace mirelo {
 
@@ -64,7 +63,7 @@ private:
     Endpoints _endpoints;
     Limits _limits;
     SharedTaskCache<QString, VideoCatalogue> _cache;
-    std::shared_ptr<Demands> _demands = std::make_shared<Demands>();
+    LoadDemands<QString> _demands;
 };
 
 } // namespace mirelo
