@@ -2,6 +2,7 @@
 
 #include "components/snack_message_service.h"
 #include "core/preference_store.h"
+#include "services/channels/channel_catalog_service.h"
 #include "services/google/google_auth_service.h"
 #include "services/google/google_oauth_config_service.h"
 #include "services/playback/media_cache_settings_service.h"
@@ -15,6 +16,7 @@
 #include "services/store/memory_backup_service.h"
 #include "services/youtube/channel_preview_metadata_service.h"
 #include "services/youtube/sponsor_block_service.h"
+#include "services/youtube/windows_channel_video_catalog_service.h"
 
 #include <QDesktopServices>
 
@@ -66,6 +68,8 @@ AppServiceSet AppServiceSet::standard() {
     set.googleAuth = &processGoogleAuth();
     set.radar = &processRadar();
     set.channelPreviews = &ChannelPreviewMetadataService::instance();
+    set.channelCatalog = &ChannelCatalogService::instance();
+    set.videoCatalogue = &WindowsChannelVideoCatalogService::instance();
     set.youtube = YoutubeServiceOptions::standard();
     return set;
 }

@@ -8,6 +8,7 @@ namespace mirelo {
 
 class AppSettingsService;
 class ChannelPreviewMetadataService;
+class ChannelCatalogService;
 class GoogleAuthService;
 class GoogleOauthConfigService;
 class HiddenChannelsService;
@@ -19,6 +20,7 @@ class PreferredLanguageService;
 class RadarService;
 class SnackMessageService;
 class SponsorBlockService;
+class WindowsChannelVideoCatalogService;
 class WindowsHdService;
 
 // Everything screens are built with: the process services, the options of the YoutubeService
@@ -39,6 +41,9 @@ struct AppServiceSet {
     ChannelPreviewMetadataService* channelPreviews = nullptr;
     GoogleOauthConfigService* googleOauthConfig = nullptr;
     GoogleAuthService* googleAuth = nullptr;
+    // The ranking of the channels the user watches, and yt-dlp's channel catalogues.
+    ChannelCatalogService* channelCatalog = nullptr;
+    WindowsChannelVideoCatalogService* videoCatalogue = nullptr;
     YoutubeServiceOptions youtube;
     MediaPlayerTuning player;
     VideoPlayerPageTiming playerPageTiming;

@@ -23,16 +23,22 @@ bool takeFlag(QStringList& arguments, const QString& flag) {
     return arguments.removeAll(flag) > 0;
 }
 
+Endpoints readEndpoints(QStringList& arguments) {
+    const auto file = takeOption(arguments, QStringLiteral("--endpoints"));
+    if (!file) {
+        return Endpoints{};
+    }
+    // A wrong or unreadable endpoints file is a wrong command line.
+    try {
+        return Endpoints::fromJsonFile(*file);
+    } catch (const Failure& failure) {
+        throw UsageError{failure.message()};
+    }
+}
+
 CommonArguments readCommon(QStringList& arguments, const QString& subjectName, bool joinWords) {
     CommonArguments common;
-    if (const auto file = takeOption(arguments, QStringLiteral("--endpoints"))) {
-        // A wrong or unreadable endpoints file is a wrong command line.
-        try {
-            common.endpoints = Endpoints::fromJsonFile(*file);
-        } catch (const Failure& failure) {
-            throw UsageError{failure.message()};
-        }
-    }
+    common.endpoints = readEndpoints(arguments);
     for (const QString& argument : std::as_const(arguments)) {
         if (argument.startsWith(QLatin1String("--"))) {
             throw UsageError{QStringLiteral("Option inconnue : %1").arg(argument)};

@@ -22,6 +22,9 @@ std::optional<QString> takeOption(QStringList& arguments, const QString& option)
 // Whether `flag` was given (it is removed).
 bool takeFlag(QStringList& arguments, const QString& flag);
 
+// Takes the option --endpoints FILE: the hosts it names, the real ones without it.
+Endpoints readEndpoints(QStringList& arguments);
+
 // Takes the common option --endpoints FILE and the one positional argument every command has.
 struct CommonArguments {
     Endpoints endpoints;

@@ -1,5 +1,6 @@
 // mirelo-cli: the application's services without the window, one command per run.
 #include "account_commands.h"
+#include "channel_commands.h"
 #include "cli_command.h"
 #include "hd_commands.h"
 #include "memory_commands.h"
@@ -17,7 +18,7 @@ namespace {
 
 QList<CliCommand> allCommands() {
     return youtubeCommands() + ytDlpCommands() + hdCommands() + memoryCommands() + radarCommands() +
-           accountCommands();
+           accountCommands() + channelCommands();
 }
 
 int usage(const QList<CliCommand>& commands) {
@@ -59,10 +60,8 @@ int main(int argc, char* argv[]) {
         if (command.argumentCount == CliCommand::wordsAsOneText && !arguments.isEmpty()) {
             return QCoro::waitFor(guarded(command, {arguments.join(QLatin1Char(' '))}));
         }
-        if (command.argumentCount == CliCommand::optionsOnly) {
-            return QCoro::waitFor(guarded(command, arguments));
-        }
-        if (command.argumentCount == CliCommand::argumentsAndOptions && !arguments.isEmpty()) {
+        if (command.argumentCount == CliCommand::optionsOnly ||
+            (command.argumentCount == CliCommand::argumentsAndOptions && !arguments.isEmpty())) {
             return QCoro::waitFor(guarded(command, arguments));
         }
         if (command.argumentCount == arguments.size()) {

@@ -56,7 +56,7 @@ protected:
     AppServiceSet detailsServices() {
         AppServiceSet pageServices = services();
         pageServices.youtube.channelMetadata =
-            [this](QString channelId) -> QCoro::Task<std::optional<ChannelDetails>> {
+            [this](QString channelId, QObject*) -> QCoro::Task<std::optional<ChannelDetails>> {
             metadataRequests << channelId;
             if (metadataFailure) {
                 throw Failure(FailureKind::other, *metadataFailure);

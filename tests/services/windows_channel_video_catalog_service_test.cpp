@@ -81,6 +81,37 @@ TEST_F(CatalogueTest, LoadsEachChannelOnceForEveryCaller) {
     EXPECT_EQ(tools.arguments(1).last(), "https://www.youtube.com/channel/%20UC1/videos");
 }
 
+// A listing every asker has left is ended and not kept, so that the next asker lists again; one
+// that somebody asked for without an asker runs to its end.
+TEST_F(CatalogueTest, ALoadItsAskersAllLeftIsEndedAndForgotten) {
+    tools.script(Json::array({{{"stdout", flatEntries(3)}, {"lineDelayMs", 300}}}));
+    auto catalog = service();
+    auto screen = std::make_unique<QObject>();
+    auto other = std::make_unique<QObject>();
+    auto first = catalog.getMetadata("UC1", screen.get());
+    auto second = catalog.getMetadata("UC1", other.get());
+    ASSERT_TRUE(tools.startedTimes(1));
+    screen.reset();
+    EXPECT_EQ(tools.liveChildren(), 1) << "another asker still waits";
+    other.reset();
+    EXPECT_TRUE(tools.childrenEnded());
+    EXPECT_TRUE(QCoro::waitFor(std::move(first)).isEmpty());
+    EXPECT_TRUE(QCoro::waitFor(std::move(second)).isEmpty());
+    EXPECT_TRUE(log.contains("[CHANNEL-CATALOG][18.7.6] bulk fallback: plus personne n’attend le "
+                             "catalogue de UC1"));
+
+    auto left = std::make_unique<QObject>();
+    auto asked = catalog.getMetadata("UC1", left.get());
+    auto anonymous = catalog.getMetadata("UC1");
+    left.reset();
+    EXPECT_EQ(QCoro::waitFor(std::move(anonymous)).size(), 3);
+    EXPECT_EQ(QCoro::waitFor(std::move(asked)).size(), 3);
+    EXPECT_EQ(tools.calls().size(), 2u);
+    auto late = std::make_unique<QObject>();
+    EXPECT_EQ(QCoro::waitFor(catalog.getMetadata("UC1", late.get())).size(), 3);
+    EXPECT_EQ(tools.calls().size(), 2u) << "kept once listed";
+}
+
 TEST_F(CatalogueTest, KeepsVideosPrintedBeforeAFailingExit) {
     tools.script(
         Json::array({{{"stdout", flatEntries(300)}, {"stderr", "ERROR: coupé"}, {"exitCode", 1}}}));

@@ -51,7 +51,8 @@ protected:
             fallbackQueries.append(query);
             co_return QList<VideoItem>(fallbackResults);
         };
-        options.channelMetadata = [this](QString id) -> QCoro::Task<std::optional<ChannelDetails>> {
+        options.channelMetadata = [this](QString id,
+                                         QObject*) -> QCoro::Task<std::optional<ChannelDetails>> {
             metadataRequests.append(id);
             co_return std::optional<ChannelDetails>(metadata);
         };

@@ -25,8 +25,8 @@ protected:
         options.fallbackSearch = [this](QString query) {
             return catalogue.searchVideos(std::move(query));
         };
-        options.channelMetadata = [this](QString channelId) {
-            return metadata.getDetails(std::move(channelId));
+        options.channelMetadata = [this](QString channelId, QObject* asker) {
+            return metadata.getDetails(std::move(channelId), asker);
         };
         return options;
     }

@@ -3,6 +3,7 @@
 #include "fakes/fake_web_server.h"
 #include "mirelo_app.h"
 #include "screens/search_answers.h"
+#include "services/channels/channel_catalog_service.h"
 #include "services/playback/windows_hd_service.h"
 #include "services/store/app_settings_service.h"
 #include "services/store/library_service.h"
@@ -102,6 +103,9 @@ protected:
         screens.hd = &hd;
         screens.sponsorBlock = &sponsorBlock;
         screens.player.audioOutput = QStringLiteral("null");
+        ranking = std::make_unique<ChannelCatalogService>(*screens.library, *screens.hiddenChannels,
+                                                          screens.youtube);
+        screens.channelCatalog = ranking.get();
         AppServices::instance().use(std::move(screens));
         initializeServices();
         QQuickWindow* window = showRootApplication(engine);
@@ -117,6 +121,7 @@ protected:
     WindowsHdService hd{
         ToolLocator(home.filePath("tools"), home.filePath("work")), endpointsOf(server), {}};
     SponsorBlockService sponsorBlock{endpointsOf(server)};
+    std::unique_ptr<ChannelCatalogService> ranking;
     QQmlApplicationEngine engine;
 };
 

@@ -80,7 +80,7 @@ protected:
             // The window's snack bar shows the process's messages.
             pageServices.snacks = &SnackMessageService::instance();
             pageServices.youtube.channelMetadata =
-                [](QString) -> QCoro::Task<std::optional<ChannelDetails>> {
+                [](QString, QObject*) -> QCoro::Task<std::optional<ChannelDetails>> {
                 ChannelDetails details;
                 details.videoCount = 258;
                 details.publishedAt = QDateTime(QDate(2021, 3, 5), QTime(10, 0));

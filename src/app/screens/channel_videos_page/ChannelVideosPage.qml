@@ -1,12 +1,17 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Mirelo
 
-// The screen of one channel: for now its name and a way back.
+// The screen of one channel: its title bar over one scroll holding the info panel, the sort
+// toolbar and the grid of its whole catalogue.
 Rectangle {
     id: page
 
     property subscriptionChannel channel
+    readonly property alias pageState: channelState
+    // Pulled down this far past its top, the grid loads everything again.
+    readonly property int pullDistance: 80
 
     // The screen has left the navigation stack.
     signal closed()
@@ -16,11 +21,231 @@ Rectangle {
 
     StackView.onRemoved: closed()
 
-    PageHeader {
+    ChannelVideosPageState {
+        id: channelState
+
+        channel: page.channel
+        onCloseRequested: Navigator.back()
+        onGridRebuilt: grid.showTop()
+    }
+
+    ChannelTitleBar {
+        id: titleBar
+
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        title: page.channel.title
+        anchors.topMargin: 8
+        pageState: channelState
         onBack: Navigator.back()
+    }
+
+    GridView {
+        id: grid
+
+        readonly property int columns: width >= 1500 ? 4 : width >= 1080 ? 3 : width >= 720 ? 2 : 1
+        // The header grows as the details arrive: while the person has not scrolled away from
+        // the top, the view stays there.
+        property bool followsTop: true
+
+        function showTop() {
+            followsTop = true;
+            contentY = originY;
+        }
+
+        objectName: "channelVideoGrid"
+        anchors.top: titleBar.bottom
+        anchors.topMargin: 8
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        clip: true
+        cellWidth: Math.floor(width / columns)
+        cellHeight: columns === 1 ? 350 : 360
+        model: channelState.videos
+        reuseItems: true
+        ScrollBar.vertical: ScrollBar {}
+        onMovementStarted: followsTop = false
+        onMovementEnded: followsTop = contentY <= originY
+        onOriginYChanged: {
+            if (followsTop)
+                contentY = originY;
+        }
+        onDragEnded: {
+            if (verticalOvershoot < -page.pullDistance && !channelState.loadingVideos)
+                channelState.refresh();
+        }
+
+        header: ColumnLayout {
+            width: grid.width
+            spacing: 10
+
+            ChannelInfoToggle {
+                Layout.topMargin: 4
+                expanded: channelState.infoExpanded
+                onClicked: channelState.toggleInfo()
+            }
+
+            Item {
+                id: infoPanel
+
+                objectName: "infoPanel"
+                Layout.fillWidth: true
+                Layout.preferredHeight: channelState.infoExpanded ? panelContent.implicitHeight : 0
+                visible: Layout.preferredHeight > 0
+                clip: true
+
+                Behavior on Layout.preferredHeight {
+                    NumberAnimation {
+                        duration: 220
+                        easing.type: Easing.InOutCubic
+                    }
+                }
+
+                ColumnLayout {
+                    id: panelContent
+
+                    width: parent.width
+                    spacing: 10
+
+                    ChannelInfoCard {
+                        Layout.fillWidth: true
+                        info: channelState.info
+                    }
+                    ChannelCatalogueSummary {
+                        Layout.fillWidth: true
+                        visible: channelState.info.summaryVisible
+                        info: channelState.info
+                    }
+                }
+            }
+
+            ChannelToolbar {
+                Layout.fillWidth: true
+                Layout.leftMargin: 4
+                Layout.rightMargin: 4
+                pageState: channelState
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 320
+                visible: channelState.body !== ChannelVideosPageState.Grid
+
+                ColumnLayout {
+                    objectName: "loadingBody"
+                    anchors.centerIn: parent
+                    visible: channelState.body === ChannelVideosPageState.Loading
+                    spacing: 10
+
+                    BusyIndicator {
+                        Layout.alignment: Qt.AlignHCenter
+                        running: parent.visible
+                    }
+                    Text {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: "Chargement et enrichissement des vidéos…"
+                        color: MireloApp.theme.onSurface
+                        font.pixelSize: 15
+                    }
+                    Text {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: "Durée • vues • likes • date • description"
+                        color: MireloApp.theme.onSurfaceVariant
+                        font.pixelSize: 12
+                    }
+                }
+
+                StatusPanel {
+                    objectName: "errorBody"
+                    anchors.centerIn: parent
+                    width: Math.min(520, parent.width - 32)
+                    visible: channelState.body === ChannelVideosPageState.Failed
+                    icon: Icons.error
+                    iconSize: 56
+                    iconColor: MireloApp.theme.error
+                    message: channelState.errorText
+                    messageColor: MireloApp.theme.onSurface
+                    actionText: "Réessayer"
+                    onActionTriggered: channelState.refresh()
+                }
+
+                StatusPanel {
+                    objectName: "emptyBody"
+                    anchors.centerIn: parent
+                    width: Math.min(520, parent.width - 32)
+                    visible: channelState.body === ChannelVideosPageState.Empty
+                    icon: Icons.videoLibrary
+                    iconOpacity: 0.5
+                    message: "Aucune vidéo publique trouvée."
+                }
+            }
+        }
+
+        delegate: Item {
+            id: cell
+
+            required property videoItem video
+            required property int rank
+            required property var statistics
+            required property string publishedLine
+            required property string descriptionLine
+
+            width: grid.cellWidth
+            height: grid.cellHeight
+
+            ChannelVideoCard {
+                anchors.fill: parent
+                anchors.margins: 6
+                video: cell.video
+                rank: cell.rank
+                statistics: cell.statistics
+                publishedLine: cell.publishedLine
+                descriptionLine: cell.descriptionLine
+                onTapped: Navigator.openVideo(cell.video)
+            }
+        }
+
+        footer: Item {
+            width: grid.width
+            height: channelState.moreButtonShown ? 76 : 16
+
+            Button {
+                id: moreButton
+
+                objectName: "moreButton"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 6
+                visible: channelState.moreButtonShown
+                enabled: !channelState.loadingMore && !channelState.loadingVideos
+                text: channelState.loadingMore ? "Chargement…" : "Charger 30 vidéos de plus"
+                // Labels are shown as written, not in capitals.
+                font.capitalization: Font.MixedCase
+                contentItem: Row {
+                    spacing: 10
+
+                    BusyIndicator {
+                        anchors.verticalCenter: parent.verticalCenter
+                        implicitWidth: 22
+                        implicitHeight: 22
+                        visible: channelState.loadingMore
+                        running: visible
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: moreButton.text
+                        color: moreButton.enabled ? MireloApp.theme.primary
+                                                  : MireloApp.theme.onSurfaceVariant
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                    }
+                }
+                onClicked: channelState.loadMore()
+            }
+        }
     }
 }

@@ -46,6 +46,9 @@ public:
     QCoro::Task<std::optional<ChannelDetails>> fetchChannelDetails(QString accessToken,
                                                                    QString channelId);
 
+    // Ends every request still running (they fail) and refuses new ones.
+    void close() { _http.close(); }
+
     // GET `path` on the Google APIs host with the query in the order given; the JSON object
     // answered, or a Failure with the message the user should read.
     QCoro::Task<Json> _authorizedGetJson(QString accessToken, QString path, Query query);

@@ -37,14 +37,17 @@ LibraryService& LibraryService::instance() {
 LibraryService::LibraryService(PreferenceStore& store, QObject* parent)
     : QObject(parent), _store(store) {}
 
-void LibraryService::initialize() {
+void LibraryService::loadStored() {
     _history = _readList(historyKey);
     _favorites = _readList(favoritesKey);
     _positions = _readMap(positionsKey);
     _watchCounts = _readMap(watchCountsKey);
     emit historyChanged();
     emit favoritesChanged();
+}
 
+void LibraryService::initialize() {
+    loadStored();
     bool countsAdded = false;
     for (const VideoItem& video : std::as_const(_history)) {
         if (_watchCounts.value(video.id, 0) < 1) {

@@ -25,7 +25,11 @@ public:
 
     static constexpr int historyLimit = 100;
 
+    // Reads what is stored, then gives every history video a watch count of at least 1 and
+    // writes the counts back when some were missing.
     void initialize();
+    // Reads what is stored as it is, writing nothing: for tools that only read the library.
+    void loadStored();
 
     const QList<VideoItem>& history() const { return _history; }
     const QList<VideoItem>& favorites() const { return _favorites; }

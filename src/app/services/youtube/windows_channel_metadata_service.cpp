@@ -53,18 +53,25 @@ WindowsChannelMetadataService& WindowsChannelMetadataService::instance() {
 }
 
 QCoro::Task<std::optional<ChannelDetails>>
-WindowsChannelMetadataService::getDetails(QString channelId) {
+WindowsChannelMetadataService::getDetails(QString channelId, QObject* asker) {
     if (channelId.trimmed().isEmpty()) {
         co_return std::nullopt;
     }
-    co_return co_await _cache.get(channelId, [this, &channelId] {
-        return _load(channelId, _resolveYtDlp(), _endpoints, _limits.extraction);
+    QObject* stopWith = nullptr;
+    if (_demands.running(channelId) || !_cache.contains(channelId)) {
+        stopWith = _demands.join(channelId, asker, [this, channelId] { _cache.forget(channelId); });
+    }
+    co_return co_await _cache.get(channelId, [this, &channelId, stopWith] {
+        return _demands.ending(
+            channelId, stopWith,
+            _load(channelId, _resolveYtDlp(), _endpoints, _limits.extraction, stopWith));
     });
 }
 
 QCoro::Task<std::optional<ChannelDetails>>
 WindowsChannelMetadataService::_load(QString channelId, QString ytDlp, Endpoints endpoints,
-                                     ChildRunLimits limits) {
+                                     ChildRunLimits limits, QPointer<QObject> stopWith) {
+    const bool stoppable = !stopWith.isNull();
     if (!QFileInfo(ytDlp).isFile()) {
         Log::line(QStringLiteral("[CHANNEL-YTDLP][18.5.2] yt-dlp introuvable: %1").arg(ytDlp));
         co_return std::nullopt;
@@ -72,10 +79,16 @@ WindowsChannelMetadataService::_load(QString channelId, QString ytDlp, Endpoints
     std::optional<Json> videosInfo;
     try {
         videosInfo = co_await _extract(
-            ytDlp, endpoints.youtubeChannelTab(channelId, QStringLiteral("videos")), limits);
+            ytDlp, endpoints.youtubeChannelTab(channelId, QStringLiteral("videos")), limits,
+            stopWith);
     } catch (const Failure& failure) {
         Log::line(
             QStringLiteral("[CHANNEL-YTDLP][18.5.2] /videos échoué: %1").arg(failure.message()));
+    }
+    if (stoppable && !stopWith) {
+        Log::line(QStringLiteral("[CHANNEL-YTDLP][18.5.2] plus personne n’attend la chaîne %1")
+                      .arg(channelId));
+        co_return std::nullopt;
     }
     std::optional<Json> aboutInfo;
     const bool videosTabSuffices = videosInfo &&
@@ -84,11 +97,17 @@ WindowsChannelMetadataService::_load(QString channelId, QString ytDlp, Endpoints
     if (!videosTabSuffices) {
         try {
             aboutInfo = co_await _extract(
-                ytDlp, endpoints.youtubeChannelTab(channelId, QStringLiteral("about")), limits);
+                ytDlp, endpoints.youtubeChannelTab(channelId, QStringLiteral("about")), limits,
+                stopWith);
         } catch (const Failure& failure) {
             Log::line(
                 QStringLiteral("[CHANNEL-YTDLP][18.5.2] /about ignoré: %1").arg(failure.message()));
         }
+    }
+    if (stoppable && !stopWith) {
+        Log::line(QStringLiteral("[CHANNEL-YTDLP][18.5.2] plus personne n’attend la chaîne %1")
+                      .arg(channelId));
+        co_return std::nullopt;
     }
     const std::optional<Json> merged = _mergeMaps(std::move(videosInfo), std::move(aboutInfo));
     if (!merged) {
@@ -108,9 +127,10 @@ WindowsChannelMetadataService::_load(QString channelId, QString ytDlp, Endpoints
 }
 
 QCoro::Task<std::optional<Json>>
-WindowsChannelMetadataService::_extract(QString ytDlp, QString address, ChildRunLimits limits) {
+WindowsChannelMetadataService::_extract(QString ytDlp, QString address, ChildRunLimits limits,
+                                        QPointer<QObject> stopWith) {
     // Named: a braced temporary in a co_await expression is destroyed twice by GCC 12.
-    YtDlpCall call{ytDlp, extractArguments(address), limits};
+    YtDlpCall call{ytDlp, extractArguments(address), limits, stopWith};
     YtDlpDocumentRun run = co_await runYtDlpDocument(std::move(call), true);
     if (run.exitCode != 0) {
         throw Failure(FailureKind::other, compactErrorText(run.errorText, errorTextLimit));

@@ -54,20 +54,30 @@ WindowsChannelVideoCatalogService& WindowsChannelVideoCatalogService::instance()
     return service;
 }
 
-QCoro::Task<VideoCatalogue> WindowsChannelVideoCatalogService::getMetadata(QString channelId) {
+QCoro::Task<VideoCatalogue> WindowsChannelVideoCatalogService::getMetadata(QString channelId,
+                                                                           QObject* asker) {
     if (channelId.trimmed().isEmpty()) {
         co_return VideoCatalogue{};
     }
-    co_return co_await _cache.get(channelId, [this, &channelId] {
+    QObject* stopWith = nullptr;
+    if (_demands.running(channelId) || !_cache.contains(channelId)) {
+        stopWith = _demands.join(channelId, asker, [this, channelId] { _cache.forget(channelId); });
+    }
+    co_return co_await _cache.get(channelId, [this, &channelId, stopWith] {
         const QString address = _endpoints.youtubeChannelTab(channelId, QStringLiteral("videos"));
-        return _load(channelId, _resolveYtDlp(), address, _endpoints, _limits.catalogue);
+        return _demands.ending(
+            channelId, stopWith,
+            _load(channelId, _resolveYtDlp(), address, _endpoints, _limits.catalogue, stopWith));
     });
 }
 
 QCoro::Task<VideoCatalogue> WindowsChannelVideoCatalogService::_load(QString channelId,
                                                                      QString ytDlp, QString address,
                                                                      Endpoints endpoints,
-                                                                     ChildRunLimits limits) {
+                                                                     ChildRunLimits limits,
+                                                                     QPointer<QObject> stopWith) {
+    const bool stoppable = !stopWith.isNull();
+    const auto abandoned = [&stopWith, stoppable] { return stoppable && stopWith.isNull(); };
     if (!QFileInfo(ytDlp).isFile()) {
         Log::line(QStringLiteral("[CHANNEL-CATALOG][18.7.6] yt-dlp introuvable: %1").arg(ytDlp));
         co_return VideoCatalogue{};
@@ -76,7 +86,7 @@ QCoro::Task<VideoCatalogue> WindowsChannelVideoCatalogService::_load(QString cha
     VideoCatalogue catalogue;
     // Named, not temporaries: GCC 12 may destroy twice a temporary with a destructor in a
     // co_await expression.
-    YtDlpCall call{ytDlp, catalogueArguments(address), limits};
+    YtDlpCall call{ytDlp, catalogueArguments(address), limits, stopWith};
     std::function<void(Json)> keep = [&catalogue, &endpoints](Json entry) {
         if (std::optional<VideoItem> video = _fromFlatJson(entry, endpoints)) {
             catalogue.insert(std::move(*video));
@@ -91,6 +101,12 @@ QCoro::Task<VideoCatalogue> WindowsChannelVideoCatalogService::_load(QString cha
                 ? QStringLiteral("Catalogue yt-dlp > %1 s").arg(seconds(limits.time))
                 : failure.message();
         Log::line(QStringLiteral("[CHANNEL-CATALOG][18.7.6] bulk fallback: %1").arg(reason));
+        co_return VideoCatalogue{};
+    }
+    if (abandoned()) {
+        Log::line(QStringLiteral("[CHANNEL-CATALOG][18.7.6] bulk fallback: plus personne "
+                                 "n’attend le catalogue de %1")
+                      .arg(channelId));
         co_return VideoCatalogue{};
     }
     if (run.exitCode != 0 && catalogue.isEmpty()) {

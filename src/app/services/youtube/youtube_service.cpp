@@ -293,7 +293,7 @@ QCoro::Task<ChannelDetails> YoutubeService::getPublicChannelDetails(QString chan
 
     std::optional<ChannelDetails> metadata;
     if (_options.channelMetadata) {
-        metadata = co_await _options.channelMetadata(channelId);
+        metadata = co_await _options.channelMetadata(channelId, this);
     }
     const ChannelDetails merged = _mergeChannelDetails(web, metadata);
     Log::line(QStringLiteral("[CHANNEL-META][18.5.2] id=%1 subs=%2 views=%3 videos=%4 date=%5")
@@ -400,8 +400,8 @@ YoutubeServiceOptions YoutubeServiceOptions::standard() {
     options.fallbackSearch = [](QString query) {
         return WindowsChannelVideoCatalogService::instance().searchVideos(std::move(query));
     };
-    options.channelMetadata = [](QString channelId) {
-        return WindowsChannelMetadataService::instance().getDetails(std::move(channelId));
+    options.channelMetadata = [](QString channelId, QObject* asker) {
+        return WindowsChannelMetadataService::instance().getDetails(std::move(channelId), asker);
     };
     return options;
 }

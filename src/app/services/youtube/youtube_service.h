@@ -36,13 +36,15 @@ struct ChannelUploadBatch {
 using AddressTarget = std::variant<VideoItem, SubscriptionChannel>;
 
 // What a YoutubeService is built with. The two yt-dlp lookups are the fallback search and
-// the channel statistics; left empty they find nothing.
+// the channel statistics (asked by the service, which may be destroyed before the answer);
+// left empty they find nothing.
 struct YoutubeServiceOptions {
     Endpoints endpoints;
     std::chrono::milliseconds requestTimeLimit = youtube::YoutubeWebClient::defaultTimeLimit;
     std::chrono::milliseconds searchRetryDelay{2000};
     std::function<QCoro::Task<QList<VideoItem>>(QString query)> fallbackSearch;
-    std::function<QCoro::Task<std::optional<ChannelDetails>>(QString channelId)> channelMetadata;
+    std::function<QCoro::Task<std::optional<ChannelDetails>>(QString channelId, QObject* asker)>
+        channelMetadata;
 
     // The process's hosts and yt-dlp services.
     static YoutubeServiceOptions standard();

@@ -1,0 +1,141 @@
+#include "channel_info_state.h"
+
+#include "core/text_forms.h"
+
+#include <QVariantMap>
+
+namespace mirelo {
+namespace {
+
+QVariantMap chip(const char* kind, const QString& label, const QString& value,
+                 const QString& secondLine = QString(), bool infoMark = false) {
+    return {{QStringLiteral("kind"), QString::fromLatin1(kind)},
+            {QStringLiteral("label"), label},
+            {QStringLiteral("value"), value},
+            {QStringLiteral("secondLine"), secondLine},
+            {QStringLiteral("infoMark"), infoMark}};
+}
+
+QVariantMap metric(const char* kind, const QString& label, const QString& value) {
+    return {{QStringLiteral("kind"), QString::fromLatin1(kind)},
+            {QStringLiteral("label"), label},
+            {QStringLiteral("value"), value}};
+}
+
+// "1 vidéo mesurée", "2 vidéos mesurées".
+QString measured(qint64 videos) {
+    const QString s = pluralMark(videos);
+    return QStringLiteral("%1 vidéo%2 mesurée%2").arg(videos).arg(s);
+}
+
+} // namespace
+
+ChannelInfoState::ChannelInfoState(QObject* parent) : QObject(parent) {}
+
+void ChannelInfoState::show(const Inputs& inputs) {
+    _inputs = inputs;
+    emit changed();
+}
+
+QString ChannelInfoState::avatarUrl() const {
+    if (_inputs.details && !_inputs.details->thumbnailUrl.isEmpty()) {
+        return _inputs.details->thumbnailUrl;
+    }
+    return _inputs.channel.thumbnailUrl;
+}
+
+QString ChannelInfoState::title() const {
+    if (_inputs.details && !_inputs.details->title.isEmpty()) {
+        return _inputs.details->title;
+    }
+    return _inputs.channel.title;
+}
+
+QString ChannelInfoState::countryLine() const {
+    if (_inputs.details && _inputs.details->country) {
+        return QStringLiteral("Pays : ") + *_inputs.details->country;
+    }
+    return QString();
+}
+
+QString ChannelInfoState::description() const {
+    if (_inputs.details) {
+        const QString own = _inputs.details->description.trimmed();
+        if (!own.isEmpty()) {
+            return own;
+        }
+    }
+    return _inputs.channel.description.trimmed();
+}
+
+QVariantList ChannelInfoState::chips() const {
+    QVariantList chips;
+    const std::optional<ChannelDetails>& details = _inputs.details;
+    const ChannelCatalogueFigures& figures = _inputs.figures;
+    if (details && details->publishedAt) {
+        chips.append(
+            chip("created", QStringLiteral("Créée le"), shortDateText(*details->publishedAt)));
+    } else if (_inputs.complete && figures.oldestLoadedVideoDate) {
+        chips.append(chip("oldestVideo", QStringLiteral("Plus ancienne vidéo"),
+                          shortDateText(*figures.oldestLoadedVideoDate)));
+    }
+    if (details && details->subscriberCount) {
+        chips.append(chip("subscribers", QStringLiteral("Abonnés"),
+                          compactCount(*details->subscriberCount)));
+    } else if (details && details->hiddenSubscriberCount) {
+        chips.append(chip("subscribers", QStringLiteral("Abonnés"), QStringLiteral("masqués")));
+    }
+    if (details && details->viewCount) {
+        chips.append(
+            chip("views", QStringLiteral("Vues chaîne"), compactCount(*details->viewCount)));
+    }
+    if (details && details->videoCount) {
+        chips.append(
+            chip("videos", QStringLiteral("Vidéos publiques"), compactCount(*details->videoCount)));
+    }
+    if (figures.likesMeasuredVideos > 0) {
+        chips.append(chip(
+            "likes",
+            _inputs.complete ? QStringLiteral("Likes cumulés") : QStringLiteral("Likes chargés"),
+            compactCount(figures.loadedLikeCount), measured(figures.likesMeasuredVideos), true));
+    }
+    if (figures.commentsMeasuredVideos > 0) {
+        chips.append(chip("comments",
+                          _inputs.complete ? QStringLiteral("Commentaires cumulés")
+                                           : QStringLiteral("Commentaires chargés"),
+                          compactCount(figures.loadedCommentCount),
+                          measured(figures.commentsMeasuredVideos)));
+    }
+    return chips;
+}
+
+QVariantList ChannelInfoState::metrics() const {
+    const ChannelCatalogueFigures& figures = _inputs.figures;
+    QVariantList metrics{
+        metric("loaded", QStringLiteral("Chargées"), QString::number(_inputs.videoCount))};
+    if (figures.viewsMeasuredVideos > 0) {
+        metrics.append(metric("views", QStringLiteral("Vues cumulées"),
+                              compactCount(figures.loadedViewCount)));
+    }
+    if (figures.averageViewCount > 0) {
+        metrics.append(metric("average", QStringLiteral("Moyenne / vidéo"),
+                              compactCount(figures.averageViewCount)));
+    }
+    if (figures.loadedLikeCount > 0) {
+        metrics.append(metric("likes", QStringLiteral("Likes cumulés"),
+                              compactCount(figures.loadedLikeCount)));
+    }
+    if (figures.loadedDuration.count() > 0) {
+        metrics.append(metric("duration", QStringLiteral("Durée chargée"),
+                              totalDurationText(figures.loadedDuration)));
+    }
+    if (figures.oldestLoadedVideoDate && figures.newestLoadedVideoDate) {
+        metrics.append(metric("period", QStringLiteral("Période"),
+                              QStringLiteral("%1 → %2")
+                                  .arg(figures.oldestLoadedVideoDate->date().year())
+                                  .arg(figures.newestLoadedVideoDate->date().year())));
+    }
+    return metrics;
+}
+
+} // namespace mirelo
