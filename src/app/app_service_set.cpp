@@ -94,6 +94,8 @@ void AppServiceSet::fillMissingFrom(const AppServiceSet& other) {
     fill(channelPreviews, other.channelPreviews);
     fill(googleOauthConfig, other.googleOauthConfig);
     fill(googleAuth, other.googleAuth);
+    fill(channelCatalog, other.channelCatalog);
+    fill(videoCatalogue, other.videoCatalogue);
 }
 
 } // namespace mirelo
