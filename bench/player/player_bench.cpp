@@ -233,7 +233,9 @@ std::optional<Timings> runPage(QQmlEngine& engine, QQuickWindow& window, const V
 
     std::optional<double> firstFrame;
     HdArrival hdFrame;
-    QObject::connect(view, &MpvVideoItem::frameRendered, view, [&] {
+    // The page outlives this function (paused and hidden): what watches it must not.
+    QObject watching;
+    QObject::connect(view, &MpvVideoItem::frameRendered, &watching, [&] {
         readLog();
         const double now = nowMs();
         if (!firstFrame) {
@@ -245,7 +247,7 @@ std::optional<Timings> runPage(QQmlEngine& engine, QQuickWindow& window, const V
             hdFrame.noteAudio(playsExternalAudio(*player));
         }
     });
-    QObject::connect(player, &MediaPlayer::audioTracksChanged, view, [&] {
+    QObject::connect(player, &MediaPlayer::audioTracksChanged, &watching, [&] {
         if (marks.switched) {
             hdFrame.noteAudio(playsExternalAudio(*player));
         }

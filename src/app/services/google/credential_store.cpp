@@ -63,7 +63,7 @@ bool notFound(const JobOutcome& outcome) {
 CredentialStore::CredentialStore(QString service) : _service(std::move(service)) {}
 
 QCoro::Task<std::optional<QString>> CredentialStore::read(QString key) {
-    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+    // Named: a braced temporary in a co_await expression is destroyed twice by GCC 12.
     const KeychainJob job{KeychainJob::Kind::read, _service, key, {}};
     const JobOutcome outcome = co_await run(job);
     if (succeeded(outcome)) {
