@@ -17,7 +17,12 @@ Rectangle {
     ]
 
     function metricOf(kind) {
-        return info.metrics.find(metric => metric.kind === kind) ?? null;
+        const metrics = info.metrics;
+        for (let i = 0; i < metrics.length; ++i) {
+            if (metrics[i].kind === kind)
+                return metrics[i];
+        }
+        return null;
     }
 
     objectName: "catalogueSummary"

@@ -24,7 +24,12 @@ Rectangle {
     ]
 
     function chipOf(kind) {
-        return info.chips.find(chip => chip.kind === kind) ?? null;
+        const chips = info.chips;
+        for (let i = 0; i < chips.length; ++i) {
+            if (chips[i].kind === kind)
+                return chips[i];
+        }
+        return null;
     }
 
     objectName: "channelInfoCard"

@@ -237,7 +237,8 @@ Rectangle {
                     text: channelState.loadingMore ? "Chargement…" : "Charger 30 vidéos de plus"
                     // Labels are shown as written, not in capitals.
                     font.capitalization: Font.MixedCase
-                    contentItem: Item {
+                    // Ids inside make the content immediate; the button always shows it.
+                    contentItem: Item { // qmllint disable deferred-property-id
                         implicitWidth: label.implicitWidth
                         implicitHeight: label.implicitHeight
 
