@@ -272,6 +272,8 @@ int main(int argc, char* argv[]) {
     QGuiApplication application(argc, argv);
 
     FakeWebServer server;
+    // Thousands of requests: the fakes keep none, so that the memory measured is the screen's.
+    server.keepRequests = false;
     const QString base = server.baseUrl().toString();
     FakeYoutubeChannels youtube(server);
     youtube.channels.insert(channelId, {channel.title, QString(), QStringLiteral("12K subscribers"),
@@ -300,6 +302,7 @@ int main(int argc, char* argv[]) {
 
     GoogleHarness google;
     FakeGoogle& api = google.google;
+    api.server().keepRequests = false;
     api.channels.insert(channelId, FakeGoogle::channelItem(channelId, channel.title, "UUbench"));
     QList<Json> uploads;
     for (int n = 0; n < videoCount; ++n) {
