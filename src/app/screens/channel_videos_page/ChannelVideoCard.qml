@@ -98,7 +98,7 @@ Rectangle {
         }
         Rectangle {
             objectName: "durationBadge"
-            visible: card.video.durationLabel !== ""
+            visible: (card.video.durationSeconds ?? 0) > 0
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 8
