@@ -98,7 +98,9 @@ void FakeWebServer::_accept() {
                 return;
             }
             buffer->clear();
-            _requests.append(request);
+            if (keepRequests) {
+                _requests.append(request);
+            }
             const auto handler = _handlers.constFind(request.path);
             FakeAnswer answer;
             if (handler == _handlers.constEnd()) {

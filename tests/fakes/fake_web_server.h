@@ -50,6 +50,8 @@ public:
     void on(const QString& path, FakeAnswer answer);
 
     const QList<FakeRequest>& requests() const { return _requests; }
+    // Every request is kept for requests(); a benchmark making thousands turns this off.
+    bool keepRequests = true;
     int requestCount(const QString& path) const;
 
 private:

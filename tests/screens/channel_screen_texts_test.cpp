@@ -209,8 +209,12 @@ TEST(ChannelVideoGridModel, CardFiguresAndDate) {
     };
     for (const auto& testCase : cases) {
         QStringList texts;
-        for (const auto& [kind, text] : ChannelVideoGridModel::statistics(testCase.video)) {
-            texts.append(text);
+        for (const QString& text : {ChannelVideoGridModel::viewsText(testCase.video),
+                                    ChannelVideoGridModel::likesText(testCase.video),
+                                    ChannelVideoGridModel::commentsText(testCase.video)}) {
+            if (!text.isEmpty()) {
+                texts.append(text);
+            }
         }
         EXPECT_EQ(texts, testCase.texts) << testCase.video.id.toStdString();
     }
@@ -220,37 +224,54 @@ TEST(ChannelVideoGridModel, CardFiguresAndDate) {
     EXPECT_EQ(ChannelVideoGridModel::publishedLine(dated), "Publiée le 05/03/2021");
 }
 
-// A redraw of the same order changes the rows that changed and appends the others, so that the
-// grid keeps its delegates and its place; a new order replaces every row.
+// A redraw of the same order changes the rows whose video changed and appends the others, so
+// that the grid keeps its delegates and its place; a new order replaces every row.
 TEST(ChannelVideoGridModel, RedrawsKeepTheRowsShown) {
-    ChannelVideoGridModel model;
+    QList<VideoItem> loaded = {video("a", 1, 1, 1), video("b", 2, 2, 2), video("c", 3, 3, 3)};
+    ChannelVideoGridModel model(&loaded);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QList<VideoItem> videos = {video("a", 1, 1, 1), video("b", 2, 2, 2), video("c", 3, 3, 3)};
-    model.update(videos);
+    model.update({2, 1, 0}, 0);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     const QPersistentModelIndex second = model.index(1);
 
-    videos[1].likeCount = 20;
-    videos.append(video("d", 4, 4, 4));
-    model.update(videos);
+    // "d" is appended to the list and shown second: rows 1 and 2 show other videos, row 3 is new.
+    loaded.append(video("d", 4, 4, 4));
+    model.update({2, 3, 1, 0}, 3);
     EXPECT_EQ(reset.count(), 0);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
-    EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 2);
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted[0][1].toInt(), 3);
     EXPECT_EQ(second.row(), 1);
     EXPECT_EQ(model.data(model.index(1), ChannelVideoGridModel::videoRole).value<VideoItem>(),
-              videos[1]);
+              loaded[3]);
     EXPECT_EQ(model.data(model.index(3), ChannelVideoGridModel::rankRole).toInt(), 4);
 
-    model.replace({videos[3], videos[0]});
+    // Positions from 1 on were completed in place: their rows are told, the row of "a" is not.
+    changed.clear();
+    loaded[1].likeCount = 20;
+    model.update({2, 3, 1, 0}, 1);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 0);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 2);
+    EXPECT_EQ(model.videoAt(2).likeCount, 20);
+
+    // Another order of as many rows: every row is told, none is rebuilt.
+    changed.clear();
+    model.replace({0, 1, 2, 3});
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 3);
+    EXPECT_EQ(model.videoAt(0).id, "a");
+
+    model.replace({0, 1});
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(model.count(), 2);
-    model.update({});
-    EXPECT_EQ(reset.count(), 2) << "a shorter list starts over";
+    model.update({}, 0);
+    EXPECT_EQ(reset.count(), 2) << "fewer rows start over";
 }
 
 // "s" from 2 on, on every word of the card.

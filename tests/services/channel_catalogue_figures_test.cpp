@@ -123,6 +123,26 @@ TEST(ChannelSort, OrdersWithTheirTieBreaks) {
     EXPECT_EQ(ids(videos), QStringList({"a", "b", "c", "d", "e", "f", "g"})) << "a sorted copy";
 }
 
+// Videos appended to a list in order are merged in where a full sort would put them.
+TEST(ChannelSort, AppendedVideosMergeIntoTheOrder) {
+    QList<VideoItem> videos;
+    for (int i = 0; i < 40; ++i) {
+        videos.append(video(QString::number(i), {(i * 37) % 11, (i * 13) % 7, std::nullopt},
+                            i % 5 == 0 ? std::nullopt : std::optional(day(2020 + i % 3, 1, 1))));
+    }
+    std::vector<VideoKeys> keys;
+    for (const VideoItem& item : videos) {
+        keys.push_back(VideoKeys::of(item));
+    }
+    for (ChannelSort sort : {ChannelSort::newest, ChannelSort::mostViewed, ChannelSort::mostLiked,
+                             ChannelSort::oldest}) {
+        const std::vector<VideoKeys> first(keys.begin(), keys.begin() + 25);
+        std::vector<int> order = sortedOrder(first, sort);
+        mergeIntoOrder(order, keys, 25, sort);
+        EXPECT_EQ(order, sortedOrder(keys, sort)) << channelSortName(sort).toStdString();
+    }
+}
+
 TEST(ChannelSort, NamesAndThePublicListingsOrder) {
     const struct {
         ChannelSort sort;

@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Layouts
 import Mirelo
 
 // One figure of the loaded catalogue: an icon, a label and a value.
-RowLayout {
+Row {
     id: metric
 
     property string icon
@@ -14,12 +13,13 @@ RowLayout {
     spacing: 8
 
     MaterialIcon {
+        anchors.verticalCenter: parent.verticalCenter
         text: metric.icon
         size: 20
         color: MireloApp.theme.onSurfaceVariant
     }
-    ColumnLayout {
-        spacing: 0
+    Column {
+        anchors.verticalCenter: parent.verticalCenter
 
         Text {
             text: metric.label

@@ -6,14 +6,24 @@ Rectangle {
     id: summary
 
     required property ChannelInfoState info
-    readonly property var metricIcons: ({
-        loaded: Icons.videoLibrary,
-        views: Icons.visibility,
-        average: Icons.equalizer,
-        likes: Icons.thumbUp,
-        duration: Icons.timer,
-        period: Icons.dateRange
-    })
+    // Every metric there can be, in their order, made once; each shown while the info has it.
+    readonly property var metricKinds: [
+        { kind: "loaded", icon: Icons.videoLibrary },
+        { kind: "views", icon: Icons.visibility },
+        { kind: "average", icon: Icons.equalizer },
+        { kind: "likes", icon: Icons.thumbUp },
+        { kind: "duration", icon: Icons.timer },
+        { kind: "period", icon: Icons.dateRange }
+    ]
+
+    function metricOf(kind) {
+        const metrics = info.metrics;
+        for (let i = 0; i < metrics.length; ++i) {
+            if (metrics[i].kind === kind)
+                return metrics[i];
+        }
+        return null;
+    }
 
     objectName: "catalogueSummary"
     implicitHeight: metrics.implicitHeight + 24
@@ -31,13 +41,15 @@ Rectangle {
         spacing: 24
 
         Repeater {
-            model: summary.info.metrics
+            model: summary.metricKinds
             delegate: CatalogueMetric {
                 required property var modelData
+                readonly property var shown: summary.metricOf(modelData.kind)
 
-                icon: summary.metricIcons[modelData.kind] ?? Icons.barChart
-                label: modelData.label
-                value: modelData.value
+                visible: shown !== null
+                icon: modelData.icon
+                label: shown?.label ?? ""
+                value: shown?.value ?? ""
             }
         }
     }

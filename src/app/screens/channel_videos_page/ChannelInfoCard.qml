@@ -11,15 +11,26 @@ Rectangle {
     readonly property string likesExplanation: "YouTube ne fournit pas un compteur de likes "
         + "global au niveau de la chaîne. Mirelo additionne donc les likes publics des vidéos "
         + "chargées. Ce calcul fonctionne aussi sans connexion Google."
-    readonly property var chipIcons: ({
-        created: Icons.event,
-        oldestVideo: Icons.history,
-        subscribers: Icons.group,
-        views: Icons.visibility,
-        videos: Icons.videoLibrary,
-        likes: Icons.thumbUp,
-        comments: Icons.comment
-    })
+    // Every chip there can be, in their order, each shown while the info has it: the chips are
+    // made once and only their texts follow the loading catalogue.
+    readonly property var chipKinds: [
+        { kind: "created", icon: Icons.event },
+        { kind: "oldestVideo", icon: Icons.history },
+        { kind: "subscribers", icon: Icons.group },
+        { kind: "views", icon: Icons.visibility },
+        { kind: "videos", icon: Icons.videoLibrary },
+        { kind: "likes", icon: Icons.thumbUp },
+        { kind: "comments", icon: Icons.comment }
+    ]
+
+    function chipOf(kind) {
+        const chips = info.chips;
+        for (let i = 0; i < chips.length; ++i) {
+            if (chips[i].kind === kind)
+                return chips[i];
+        }
+        return null;
+    }
 
     objectName: "channelInfoCard"
     implicitHeight: content.implicitHeight + 32
@@ -94,21 +105,21 @@ Rectangle {
         Flow {
             objectName: "statChips"
             Layout.fillWidth: true
-            visible: chipRepeater.count > 0
+            visible: card.info.chips.length > 0
             spacing: 8
 
             Repeater {
-                id: chipRepeater
-
-                model: card.info.chips
+                model: card.chipKinds
                 delegate: ChannelStatChip {
                     required property var modelData
+                    readonly property var shown: card.chipOf(modelData.kind)
 
-                    icon: card.chipIcons[modelData.kind] ?? Icons.barChart
-                    label: modelData.label
-                    value: modelData.value
-                    secondLine: modelData.secondLine
-                    infoMark: modelData.infoMark
+                    visible: shown !== null
+                    icon: modelData.icon
+                    label: shown?.label ?? ""
+                    value: shown?.value ?? ""
+                    secondLine: shown?.secondLine ?? ""
+                    infoMark: shown?.infoMark ?? false
                     infoText: card.likesExplanation
                 }
             }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Mirelo
 
 // One figure of the channel: an icon, its label, its value, an optional second line and an
@@ -23,19 +22,20 @@ Rectangle {
     border.width: 1
     border.color: MireloApp.theme.outlineVariant
 
-    RowLayout {
+    Row {
         id: row
 
         anchors.centerIn: parent
         spacing: 10
 
         MaterialIcon {
+            anchors.verticalCenter: parent.verticalCenter
             text: chip.icon
             size: 22
             color: MireloApp.theme.primary
         }
-        ColumnLayout {
-            spacing: 0
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
 
             Text {
                 objectName: "chipLabel"
@@ -59,10 +59,7 @@ Rectangle {
             }
         }
         MaterialIcon {
-            id: mark
-
             objectName: "chipInfoMark"
-            Layout.alignment: Qt.AlignTop
             visible: chip.infoMark
             text: Icons.infoOutline
             size: 16

@@ -158,28 +158,33 @@ Rectangle {
                     }
                 }
 
-                StatusPanel {
-                    objectName: "errorBody"
+                // Made only when shown: opening the screen does not wait for them.
+                Loader {
                     anchors.centerIn: parent
                     width: Math.min(520, parent.width - 32)
-                    visible: channelState.body === ChannelVideosPageState.Failed
-                    icon: Icons.error
-                    iconSize: 56
-                    iconColor: MireloApp.theme.error
-                    message: channelState.errorText
-                    messageColor: MireloApp.theme.onSurface
-                    actionText: "Réessayer"
-                    onActionTriggered: channelState.refresh()
+                    active: channelState.body === ChannelVideosPageState.Failed
+                    sourceComponent: StatusPanel {
+                        objectName: "errorBody"
+                        icon: Icons.error
+                        iconSize: 56
+                        iconColor: MireloApp.theme.error
+                        message: channelState.errorText
+                        messageColor: MireloApp.theme.onSurface
+                        actionText: "Réessayer"
+                        onActionTriggered: channelState.refresh()
+                    }
                 }
 
-                StatusPanel {
-                    objectName: "emptyBody"
+                Loader {
                     anchors.centerIn: parent
                     width: Math.min(520, parent.width - 32)
-                    visible: channelState.body === ChannelVideosPageState.Empty
-                    icon: Icons.videoLibrary
-                    iconOpacity: 0.5
-                    message: "Aucune vidéo publique trouvée."
+                    active: channelState.body === ChannelVideosPageState.Empty
+                    sourceComponent: StatusPanel {
+                        objectName: "emptyBody"
+                        icon: Icons.videoLibrary
+                        iconOpacity: 0.5
+                        message: "Aucune vidéo publique trouvée."
+                    }
                 }
             }
         }
@@ -189,7 +194,9 @@ Rectangle {
 
             required property videoItem video
             required property int rank
-            required property var statistics
+            required property string viewsText
+            required property string likesText
+            required property string commentsText
             required property string publishedLine
             required property string descriptionLine
 
@@ -197,11 +204,15 @@ Rectangle {
             height: grid.cellHeight
 
             ChannelVideoCard {
-                anchors.fill: parent
-                anchors.margins: 6
+                x: 6
+                y: 6
+                width: cell.width - 12
+                height: cell.height - 12
                 video: cell.video
                 rank: cell.rank
-                statistics: cell.statistics
+                viewsText: cell.viewsText
+                likesText: cell.likesText
+                commentsText: cell.commentsText
                 publishedLine: cell.publishedLine
                 descriptionLine: cell.descriptionLine
                 onTapped: Navigator.openVideo(cell.video)
@@ -212,39 +223,50 @@ Rectangle {
             width: grid.width
             height: channelState.moreButtonShown ? 76 : 16
 
-            Button {
-                id: moreButton
-
-                objectName: "moreButton"
+            Loader {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 6
-                visible: channelState.moreButtonShown
-                enabled: !channelState.loadingMore && !channelState.loadingVideos
-                text: channelState.loadingMore ? "Chargement…" : "Charger 30 vidéos de plus"
-                // Labels are shown as written, not in capitals.
-                font.capitalization: Font.MixedCase
-                contentItem: Row {
-                    spacing: 10
+                active: channelState.moreButtonShown
+                sourceComponent: Button {
+                    id: moreButton
 
-                    BusyIndicator {
-                        anchors.verticalCenter: parent.verticalCenter
-                        implicitWidth: 22
-                        implicitHeight: 22
-                        visible: channelState.loadingMore
-                        running: visible
+                    objectName: "moreButton"
+                    enabled: !channelState.loadingMore && !channelState.loadingVideos
+                    text: channelState.loadingMore ? "Chargement…" : "Charger 30 vidéos de plus"
+                    // Labels are shown as written, not in capitals.
+                    font.capitalization: Font.MixedCase
+                    // Ids inside make the content immediate; the button always shows it.
+                    contentItem: Item { // qmllint disable deferred-property-id
+                        implicitWidth: label.implicitWidth
+                        implicitHeight: label.implicitHeight
+
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: 10
+
+                            BusyIndicator {
+                                anchors.verticalCenter: parent.verticalCenter
+                                implicitWidth: 22
+                                implicitHeight: 22
+                                visible: channelState.loadingMore
+                                running: visible
+                            }
+                            Text {
+                                id: label
+
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: moreButton.text
+                                color: moreButton.enabled ? MireloApp.theme.primary
+                                                          : MireloApp.theme.onSurfaceVariant
+                                font.pixelSize: 14
+                                font.weight: Font.DemiBold
+                            }
+                        }
                     }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: moreButton.text
-                        color: moreButton.enabled ? MireloApp.theme.primary
-                                                  : MireloApp.theme.onSurfaceVariant
-                        font.pixelSize: 14
-                        font.weight: Font.DemiBold
-                    }
+                    onClicked: channelState.loadMore()
                 }
-                onClicked: channelState.loadMore()
             }
         }
     }

@@ -33,49 +33,48 @@ QString measured(qint64 videos) {
 ChannelInfoState::ChannelInfoState(QObject* parent) : QObject(parent) {}
 
 void ChannelInfoState::show(const Inputs& inputs) {
-    _inputs = inputs;
-    emit changed();
-}
-
-QString ChannelInfoState::avatarUrl() const {
-    if (_inputs.details && !_inputs.details->thumbnailUrl.isEmpty()) {
-        return _inputs.details->thumbnailUrl;
+    Card card = _cardOf(inputs);
+    if (!(card == _card)) {
+        _card = std::move(card);
+        emit cardChanged();
     }
-    return _inputs.channel.thumbnailUrl;
-}
-
-QString ChannelInfoState::title() const {
-    if (_inputs.details && !_inputs.details->title.isEmpty()) {
-        return _inputs.details->title;
+    Chips chips = _chipsOf(inputs);
+    if (!(chips == _chips)) {
+        _chips = std::move(chips);
+        emit chipsChanged();
     }
-    return _inputs.channel.title;
-}
-
-QString ChannelInfoState::countryLine() const {
-    if (_inputs.details && _inputs.details->country) {
-        return QStringLiteral("Pays : ") + *_inputs.details->country;
+    Summary summary = _summaryOf(inputs);
+    if (!(summary == _summary)) {
+        _summary = std::move(summary);
+        emit metricsChanged();
     }
-    return QString();
 }
 
-QString ChannelInfoState::description() const {
-    if (_inputs.details) {
-        const QString own = _inputs.details->description.trimmed();
-        if (!own.isEmpty()) {
-            return own;
-        }
+ChannelInfoState::Card ChannelInfoState::_cardOf(const Inputs& inputs) {
+    const std::optional<ChannelDetails>& details = inputs.details;
+    Card card;
+    card.avatarUrl = details && !details->thumbnailUrl.isEmpty() ? details->thumbnailUrl
+                                                                 : inputs.channel.thumbnailUrl;
+    card.title = details && !details->title.isEmpty() ? details->title : inputs.channel.title;
+    if (details && details->country) {
+        card.countryLine = QStringLiteral("Pays : ") + *details->country;
     }
-    return _inputs.channel.description.trimmed();
+    card.description = details ? details->description.trimmed() : QString();
+    if (card.description.isEmpty()) {
+        card.description = inputs.channel.description.trimmed();
+    }
+    card.loadingDetails = inputs.loadingDetails;
+    return card;
 }
 
-QVariantList ChannelInfoState::chips() const {
+ChannelInfoState::Chips ChannelInfoState::_chipsOf(const Inputs& inputs) {
     QVariantList chips;
-    const std::optional<ChannelDetails>& details = _inputs.details;
-    const ChannelCatalogueFigures& figures = _inputs.figures;
+    const std::optional<ChannelDetails>& details = inputs.details;
+    const ChannelCatalogueFigures& figures = inputs.figures;
     if (details && details->publishedAt) {
         chips.append(
             chip("created", QStringLiteral("Créée le"), shortDateText(*details->publishedAt)));
-    } else if (_inputs.complete && figures.oldestLoadedVideoDate) {
+    } else if (inputs.complete && figures.oldestLoadedVideoDate) {
         chips.append(chip("oldestVideo", QStringLiteral("Plus ancienne vidéo"),
                           shortDateText(*figures.oldestLoadedVideoDate)));
     }
@@ -96,23 +95,23 @@ QVariantList ChannelInfoState::chips() const {
     if (figures.likesMeasuredVideos > 0) {
         chips.append(chip(
             "likes",
-            _inputs.complete ? QStringLiteral("Likes cumulés") : QStringLiteral("Likes chargés"),
+            inputs.complete ? QStringLiteral("Likes cumulés") : QStringLiteral("Likes chargés"),
             compactCount(figures.loadedLikeCount), measured(figures.likesMeasuredVideos), true));
     }
     if (figures.commentsMeasuredVideos > 0) {
         chips.append(chip("comments",
-                          _inputs.complete ? QStringLiteral("Commentaires cumulés")
-                                           : QStringLiteral("Commentaires chargés"),
+                          inputs.complete ? QStringLiteral("Commentaires cumulés")
+                                          : QStringLiteral("Commentaires chargés"),
                           compactCount(figures.loadedCommentCount),
                           measured(figures.commentsMeasuredVideos)));
     }
-    return chips;
+    return {chips, figures.likesMeasuredVideos > 0};
 }
 
-QVariantList ChannelInfoState::metrics() const {
-    const ChannelCatalogueFigures& figures = _inputs.figures;
+ChannelInfoState::Summary ChannelInfoState::_summaryOf(const Inputs& inputs) {
+    const ChannelCatalogueFigures& figures = inputs.figures;
     QVariantList metrics{
-        metric("loaded", QStringLiteral("Chargées"), QString::number(_inputs.videoCount))};
+        metric("loaded", QStringLiteral("Chargées"), QString::number(inputs.videoCount))};
     if (figures.viewsMeasuredVideos > 0) {
         metrics.append(metric("views", QStringLiteral("Vues cumulées"),
                               compactCount(figures.loadedViewCount)));
@@ -135,7 +134,7 @@ QVariantList ChannelInfoState::metrics() const {
                                   .arg(figures.oldestLoadedVideoDate->date().year())
                                   .arg(figures.newestLoadedVideoDate->date().year())));
     }
-    return metrics;
+    return {!(inputs.loadingVideos && inputs.videoCount == 0), metrics};
 }
 
 } // namespace mirelo

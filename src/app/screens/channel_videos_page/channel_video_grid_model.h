@@ -4,14 +4,16 @@
 
 #include <QAbstractListModel>
 #include <QList>
-#include <QPair>
 #include <QtQml/qqmlregistration.h>
+#include <vector>
 
 namespace mirelo {
 
 // The cards of a channel's grid, in the order shown, each with its rank and the texts it draws.
-// A redraw of the same order changes the rows that changed and appends the new ones, so the
-// grid keeps its delegates and its scroll position; a new order rebuilds it from the start.
+// It shows a list it does not own (the loaded videos, which only grow between two replacements)
+// through an order of their positions. A redraw of the same order changes the rows that changed
+// and appends the new ones, so the grid keeps its delegates and its scroll position; a new
+// order changes every row.
 class ChannelVideoGridModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -22,31 +24,40 @@ public:
     enum Role {
         videoRole = Qt::UserRole + 1,
         rankRole,
-        statisticsRole,
+        viewsTextRole,
+        likesTextRole,
+        commentsTextRole,
         publishedLineRole,
         descriptionLineRole,
     };
-
-    explicit ChannelVideoGridModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return static_cast<int>(_videos.size()); }
-    const QList<VideoItem>& videos() const { return _videos; }
+    // `videos` outlives the model, or the next showVideos.
+    explicit ChannelVideoGridModel(const QList<VideoItem>* videos, QObject* parent = nullptr);
 
-    // The same order with its latest videos: changed rows are updated in place and further
-    // ones appended. A shorter list replaces every row.
-    void update(const QList<VideoItem>& videos);
-    // Another order: every row is replaced.
-    void replace(const QList<VideoItem>& videos);
+    int count() const { return static_cast<int>(_order.size()); }
+    // The videos in the order shown.
+    QList<VideoItem> videos() const;
+    const VideoItem& videoAt(int row) const { return (*_videos)[_order[row]]; }
 
-    // The small figures of a card as (kind, text): ("views", "{views} vues") when views are
-    // above 0, ("likes", "{likes} likes") when likes are above 0 and ("comments", "{comments}
-    // commentaires") whenever a comment count exists, counts in compact form. The role gives
-    // them as {"kind", "text"}.
-    static QList<QPair<QString, QString>> statistics(const VideoItem& video);
+    // The same order with the latest videos: rows whose video changed (another position, or a
+    // position from `changedFrom` on) are updated in place and further rows appended. Fewer rows
+    // replace every row.
+    void update(std::vector<int> order, qsizetype changedFrom);
+    // Another order: every row shows another video.
+    void replace(std::vector<int> order);
+    // Another list: every row is replaced.
+    void showVideos(const QList<VideoItem>* videos, std::vector<int> order);
+
+    // The small figures of a card, "" for each that is not shown: "{views} vues" when views are
+    // above 0, "{likes} likes" when likes are above 0, "{comments} commentaires" whenever a
+    // comment count exists; counts in compact form.
+    static QString viewsText(const VideoItem& video);
+    static QString likesText(const VideoItem& video);
+    static QString commentsText(const VideoItem& video);
     // "Publiée le 05/03/2021"; "" without a date.
     static QString publishedLine(const VideoItem& video);
 
@@ -54,7 +65,8 @@ signals:
     void countChanged();
 
 private:
-    QList<VideoItem> _videos;
+    const QList<VideoItem>* _videos;
+    std::vector<int> _order;
 };
 
 } // namespace mirelo

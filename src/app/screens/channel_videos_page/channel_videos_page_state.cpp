@@ -20,7 +20,8 @@ ChannelVideosPageState::ChannelVideosPageState(QObject* parent)
     : ChannelVideosPageState(AppServices::instance().set(), parent) {}
 
 ChannelVideosPageState::ChannelVideosPageState(AppServiceSet services, QObject* parent)
-    : QObject(parent), _services(std::move(services)), _loader(_makeLoader()) {
+    : QObject(parent), _services(std::move(services)), _loader(_makeLoader()),
+      _grid(&_loader->videos()) {
     _connectLoader();
     _showInfo();
 }
@@ -52,7 +53,8 @@ void ChannelVideosPageState::_connectLoader() {
         emit stateChanged();
     });
     connect(loader, &ChannelVideosLoader::sortChanged, this, [this] {
-        _grid.replace(sortedVideos(_loader->videos(), _loader->sort()));
+        _order = sortedOrder(_keys, _loader->sort());
+        _grid.replace(_order);
         emit sortChanged();
         emit gridRebuilt();
     });
@@ -72,6 +74,7 @@ void ChannelVideosPageState::setChannel(const SubscriptionChannel& channel) {
     }
     _channel = channel;
     _loader = _makeLoader();
+    _grid.showVideos(&_loader->videos(), {});
     _connectLoader();
     _showInfo();
     emit channelChanged();
@@ -157,9 +160,23 @@ ChannelVideosPageState::Body ChannelVideosPageState::body() const {
     return empty ? Body::Empty : Body::Grid;
 }
 
-void ChannelVideosPageState::_redraw() {
-    _figures = ChannelCatalogueFigures::of(_loader->videos());
-    _grid.update(sortedVideos(_loader->videos(), _loader->sort()));
+// Keys are read for the videos added or replaced only; appended videos are merged into the
+// order shown, replaced ones sort it again.
+void ChannelVideosPageState::_redraw(qsizetype from) {
+    const QList<VideoItem>& videos = _loader->videos();
+    const int known = static_cast<int>(std::min<qsizetype>(from, _keys.size()));
+    const bool onlyAppended = known == static_cast<int>(_keys.size());
+    _keys.resize(videos.size());
+    for (qsizetype i = known; i < videos.size(); ++i) {
+        _keys[i] = VideoKeys::of(videos[i]);
+    }
+    if (onlyAppended && static_cast<int>(_order.size()) == known) {
+        mergeIntoOrder(_order, _keys, known, _loader->sort());
+    } else {
+        _order = sortedOrder(_keys, _loader->sort());
+    }
+    _figures = ChannelCatalogueFigures::of(videos, _keys);
+    _grid.update(_order, known);
     _showInfo();
     emit stateChanged();
 }

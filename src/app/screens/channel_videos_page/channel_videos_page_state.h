@@ -5,12 +5,14 @@
 #include "channel_video_grid_model.h"
 #include "models/subscription_channel.h"
 #include "services/channels/channel_catalogue_figures.h"
+#include "services/channels/channel_sort.h"
 #include "services/channels/channel_videos_loader.h"
 
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+#include <vector>
 
 namespace mirelo {
 
@@ -93,12 +95,15 @@ signals:
 private:
     std::unique_ptr<ChannelVideosLoader> _makeLoader() const;
     void _connectLoader();
-    void _redraw();
+    void _redraw(qsizetype from);
     void _showInfo();
 
     AppServiceSet _services;
     SubscriptionChannel _channel;
     std::unique_ptr<ChannelVideosLoader> _loader;
+    // Read once per loaded video, in the loader's order, and the order shown.
+    std::vector<VideoKeys> _keys;
+    std::vector<int> _order;
     ChannelCatalogueFigures _figures;
     ChannelInfoState _info;
     ChannelVideoGridModel _grid;

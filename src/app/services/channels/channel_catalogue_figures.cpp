@@ -3,36 +3,48 @@
 namespace mirelo {
 
 ChannelCatalogueFigures ChannelCatalogueFigures::of(const QList<VideoItem>& videos) {
-    ChannelCatalogueFigures figures;
-    std::optional<qint64> newest;
-    std::optional<qint64> oldest;
+    std::vector<VideoKeys> keys;
+    keys.reserve(videos.size());
     for (const VideoItem& video : videos) {
-        if (video.viewCount) {
-            figures.loadedViewCount += *video.viewCount;
+        keys.push_back(VideoKeys::of(video));
+    }
+    return of(videos, keys);
+}
+
+ChannelCatalogueFigures ChannelCatalogueFigures::of(const QList<VideoItem>& videos,
+                                                    const std::vector<VideoKeys>& keys) {
+    ChannelCatalogueFigures figures;
+    qint64 duration = 0;
+    int newest = -1;
+    int oldest = -1;
+    for (int i = 0; i < static_cast<int>(keys.size()); ++i) {
+        const VideoKeys& video = keys[i];
+        if (video.hasViews) {
+            figures.loadedViewCount += video.views;
             ++figures.viewsMeasuredVideos;
         }
-        if (video.likeCount) {
-            figures.loadedLikeCount += *video.likeCount;
+        if (video.hasLikes) {
+            figures.loadedLikeCount += video.likes;
             ++figures.likesMeasuredVideos;
         }
-        if (video.commentCount) {
-            figures.loadedCommentCount += *video.commentCount;
+        if (video.hasComments) {
+            figures.loadedCommentCount += video.comments;
             ++figures.commentsMeasuredVideos;
         }
-        if (video.duration) {
-            figures.loadedDuration += *video.duration;
-        }
-        if (video.uploadDate) {
-            const qint64 date = video.uploadDate->toMSecsSinceEpoch();
-            if (!newest || date > *newest) {
-                newest = date;
-                figures.newestLoadedVideoDate = video.uploadDate;
+        duration += video.durationMs;
+        if (video.dated) {
+            if (newest < 0 || video.date > keys[newest].date) {
+                newest = i;
             }
-            if (!oldest || date < *oldest) {
-                oldest = date;
-                figures.oldestLoadedVideoDate = video.uploadDate;
+            if (oldest < 0 || video.date < keys[oldest].date) {
+                oldest = i;
             }
         }
+    }
+    figures.loadedDuration = std::chrono::milliseconds(duration);
+    if (newest >= 0) {
+        figures.newestLoadedVideoDate = videos[newest].uploadDate;
+        figures.oldestLoadedVideoDate = videos[oldest].uploadDate;
     }
     if (figures.viewsMeasuredVideos > 0) {
         figures.averageViewCount = figures.loadedViewCount / figures.viewsMeasuredVideos;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "models/video_item.h"
+#include "services/channels/channel_sort.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 namespace mirelo {
 
@@ -29,6 +31,9 @@ struct ChannelCatalogueFigures {
     std::optional<QDateTime> oldestLoadedVideoDate;
 
     static ChannelCatalogueFigures of(const QList<VideoItem>& videos);
+    // The same from the keys read once from `videos` (one per video, in the same order).
+    static ChannelCatalogueFigures of(const QList<VideoItem>& videos,
+                                      const std::vector<VideoKeys>& keys);
 
     bool operator==(const ChannelCatalogueFigures&) const = default;
 };

@@ -1,18 +1,9 @@
 #include "services/channels/channel_sort.h"
 
 #include <algorithm>
-#include <numeric>
-#include <vector>
 
 namespace mirelo {
 namespace {
-
-// What one video is compared by, read once: comparing date-times converts them each time.
-struct SortKey {
-    qint64 date;
-    qint64 views;
-    qint64 likes;
-};
 
 qint64 missingDate() {
     static const qint64 epochLocal =
@@ -20,25 +11,50 @@ qint64 missingDate() {
     return epochLocal;
 }
 
-bool newerFirst(const SortKey& a, const SortKey& b) {
-    if (a.date != b.date) {
-        return a.date > b.date;
-    }
-    return a.views > b.views;
-}
+// What `sort` compares, first key first; positions break the remaining ties.
+struct SortPair {
+    qint64 first;
+    qint64 second;
+    qint64 third;
+    int position;
 
-bool precedes(ChannelSort sort, const SortKey& a, const SortKey& b) {
+    bool operator<(const SortPair& other) const {
+        if (first != other.first) {
+            return first < other.first;
+        }
+        if (second != other.second) {
+            return second < other.second;
+        }
+        if (third != other.third) {
+            return third < other.third;
+        }
+        return position < other.position;
+    }
+};
+
+// Keys negated where the order is descending, so that one ascending comparison serves all.
+SortPair pairOf(const VideoKeys& keys, int position, ChannelSort sort) {
     switch (sort) {
     case ChannelSort::newest:
-        return newerFirst(a, b);
+        return {-keys.date, -keys.views, 0, position};
     case ChannelSort::mostViewed:
-        return a.views != b.views ? a.views > b.views : newerFirst(a, b);
+        return {-keys.views, -keys.date, -keys.views, position};
     case ChannelSort::mostLiked:
-        return a.likes != b.likes ? a.likes > b.likes : newerFirst(a, b);
+        return {-keys.likes, -keys.date, -keys.views, position};
     case ChannelSort::oldest:
         break;
     }
-    return a.date != b.date ? a.date < b.date : a.views < b.views;
+    return {keys.date, keys.views, 0, position};
+}
+
+std::vector<SortPair> pairsOf(const std::vector<VideoKeys>& keys, int from, ChannelSort sort) {
+    std::vector<SortPair> pairs;
+    pairs.reserve(keys.size() - from);
+    for (int position = from; position < static_cast<int>(keys.size()); ++position) {
+        pairs.push_back(pairOf(keys[position], position, sort));
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
 }
 
 } // namespace
@@ -80,22 +96,58 @@ ChannelUploadSort publicListingSort(ChannelSort sort) {
     return ChannelUploadSort::newest;
 }
 
+VideoKeys VideoKeys::of(const VideoItem& video) {
+    VideoKeys keys;
+    keys.dated = video.uploadDate.has_value();
+    keys.date = keys.dated ? video.uploadDate->toMSecsSinceEpoch() : missingDate();
+    keys.hasViews = video.viewCount.has_value();
+    keys.views = video.viewCount.value_or(0);
+    keys.hasLikes = video.likeCount.has_value();
+    keys.likes = video.likeCount.value_or(0);
+    keys.hasComments = video.commentCount.has_value();
+    keys.comments = video.commentCount.value_or(0);
+    keys.durationMs = video.duration ? video.duration->count() : 0;
+    return keys;
+}
+
+std::vector<int> sortedOrder(const std::vector<VideoKeys>& keys, ChannelSort sort) {
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const SortPair& pair : pairsOf(keys, 0, sort)) {
+        order.push_back(pair.position);
+    }
+    return order;
+}
+
+void mergeIntoOrder(std::vector<int>& order, const std::vector<VideoKeys>& keys, int from,
+                    ChannelSort sort) {
+    const std::vector<SortPair> added = pairsOf(keys, from, sort);
+    std::vector<int> merged;
+    merged.reserve(order.size() + added.size());
+    auto next = added.begin();
+    for (int position : order) {
+        const SortPair shown = pairOf(keys[position], position, sort);
+        for (; next != added.end() && *next < shown; ++next) {
+            merged.push_back(next->position);
+        }
+        merged.push_back(position);
+    }
+    for (; next != added.end(); ++next) {
+        merged.push_back(next->position);
+    }
+    order = std::move(merged);
+}
+
 QList<VideoItem> sortedVideos(const QList<VideoItem>& videos, ChannelSort sort) {
-    std::vector<SortKey> keys;
+    std::vector<VideoKeys> keys;
     keys.reserve(videos.size());
     for (const VideoItem& video : videos) {
-        keys.push_back({video.uploadDate ? video.uploadDate->toMSecsSinceEpoch() : missingDate(),
-                        video.viewCount.value_or(0), video.likeCount.value_or(0)});
+        keys.push_back(VideoKeys::of(video));
     }
-    std::vector<qsizetype> order(keys.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&keys, sort](qsizetype a, qsizetype b) {
-        return precedes(sort, keys[a], keys[b]);
-    });
     QList<VideoItem> sorted;
     sorted.reserve(videos.size());
-    for (qsizetype index : order) {
-        sorted.append(videos[index]);
+    for (int position : sortedOrder(keys, sort)) {
+        sorted.append(videos[position]);
     }
     return sorted;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace mirelo {
 
@@ -20,10 +21,34 @@ std::optional<ChannelSort> channelSortNamed(const QString& name);
 // asked newest first and put in order here.
 ChannelUploadSort publicListingSort(ChannelSort sort);
 
-// A sorted copy of `videos`. A missing date counts as 1 January 1970 00:00 local time and a
-// missing count as 0; ties keep the order of `videos`.
+// What one video is sorted and added up by, read once: reading a date-time converts it each time.
+struct VideoKeys {
+    // Milliseconds since the epoch; a missing date counts as 1 January 1970 00:00 local time.
+    qint64 date = 0;
+    bool dated = false;
+    // A missing count counts as 0.
+    qint64 views = 0;
+    qint64 likes = 0;
+    qint64 comments = 0;
+    bool hasViews = false;
+    bool hasLikes = false;
+    bool hasComments = false;
+    qint64 durationMs = 0;
+
+    static VideoKeys of(const VideoItem& video);
+};
+
+// The positions of `keys` in `sort`'s order; ties keep their order.
 // newest: date descending, then views descending; mostViewed: views descending, then as newest;
 // mostLiked: likes descending, then as newest; oldest: date ascending, then views ascending.
+std::vector<int> sortedOrder(const std::vector<VideoKeys>& keys, ChannelSort sort);
+
+// `order` holds the positions below `from` in `sort`'s order; the positions from `from` to the
+// end of `keys` are merged in, as sortedOrder would place them.
+void mergeIntoOrder(std::vector<int>& order, const std::vector<VideoKeys>& keys, int from,
+                    ChannelSort sort);
+
+// A sorted copy of `videos`.
 QList<VideoItem> sortedVideos(const QList<VideoItem>& videos, ChannelSort sort);
 
 } // namespace mirelo

@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "core/log.h"
 
+#include <QCoro/QCoroTimer>
 #include <QPointer>
 #include <QSet>
 
@@ -79,7 +80,7 @@ QCoro::Task<> ChannelVideosLoader::loadAllVideos() {
     _error.reset();
     _sourceLabel = connectingLabel;
     _publicMode = false;
-    emit videosChanged();
+    _publish(0);
     emit detailsChanged();
     emit stateChanged();
 
@@ -159,11 +160,17 @@ QCoro::Task<> ChannelVideosLoader::_readPublicListing(int generation) {
     }
     _hasMore = batch.hasMore;
     _videos.append(batch.videos);
-    emit videosChanged();
+    _publish(0);
     if (_videos.isEmpty()) {
         co_return;
     }
     _setSourceLabel(publicMetadataLabel);
+    // yt-dlp's whole catalogue is read on this thread: the first page is laid out for drawing
+    // first, on the event loop's next pass.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self || !_isCurrent(generation)) {
+        co_return;
+    }
     co_await _mergeCatalogue(generation, 0);
 }
 
@@ -185,7 +192,7 @@ QCoro::Task<> ChannelVideosLoader::_mergeCatalogue(int generation, qsizetype fro
         }
     }
     if (merged) {
-        emit videosChanged();
+        _publish(from);
     }
 }
 
@@ -217,7 +224,7 @@ QCoro::Task<> ChannelVideosLoader::loadMorePublicVideos() {
         }
         _hasMore = batch.hasMore;
         if (_videos.size() > from) {
-            emit videosChanged();
+            _publish(from);
             co_await _mergeCatalogue(generation, from);
             if (!self || !_isCurrent(generation)) {
                 co_return;
@@ -307,8 +314,14 @@ void ChannelVideosLoader::_append(const QList<VideoItem>& videos) {
     const qsizetype after = _videos.size();
     // One redraw per batch: it shows whatever the rule would have drawn last.
     if (before < firstRedraws || after / redrawStep > before / redrawStep) {
-        emit videosChanged();
+        _publish(_published);
     }
+}
+
+void ChannelVideosLoader::_publish(qsizetype from) {
+    from = std::min(from, _published);
+    _published = _videos.size();
+    emit videosChanged(from);
 }
 
 void ChannelVideosLoader::_setSourceLabel(const QString& label) {

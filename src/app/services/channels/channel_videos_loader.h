@@ -81,8 +81,9 @@ public:
     static VideoItem _mergeVideoMetadata(const VideoItem& video, const VideoItem& catalogued);
 
 signals:
-    // The list of videos grew or was replaced.
-    void videosChanged();
+    // The videos from position `from` on were added or replaced since the last time (0: the
+    // list was replaced).
+    void videosChanged(qsizetype from);
     void detailsChanged();
     // Any of the flags, the source label or the error.
     void stateChanged();
@@ -99,6 +100,7 @@ private:
     QCoro::Task<> _mergeCatalogue(int generation, qsizetype from);
     bool _isCurrent(int generation) const { return !_closed && generation == _generation; }
     void _append(const QList<VideoItem>& videos);
+    void _publish(qsizetype from);
     void _setSourceLabel(const QString& label);
     void _detailsRequestEnded(int generation);
     void _showDetails();
@@ -108,6 +110,8 @@ private:
     std::unique_ptr<YoutubeService> _public;
     std::unique_ptr<YoutubeAccountService> _account;
     QList<VideoItem> _videos;
+    // How many videos were there at the last videosChanged.
+    qsizetype _published = 0;
     std::optional<ChannelDetails> _details;
     std::optional<ChannelDetails> _publicDetails;
     std::optional<ChannelDetails> _accountDetails;
