@@ -313,3 +313,19 @@ TEST(RadarRailModelTest, ANewFeedRefillsTheRowsInPlaceAndAddsOrRemovesOnlyTheDif
     EXPECT_EQ(resets.size(), 0);
     EXPECT_EQ(changed.size(), 2) << "b refills a's 3 rows, c refills 2 of b's";
 }
+
+TEST_F(HomePageStateTest, WithoutARadarOnlyTheLibraryRailsAreShown) {
+    world.seed();
+    set.radar = nullptr;
+    set.hiddenChannels = nullptr;
+    set.channelPreviews = nullptr;
+    HomePageState home(set, 20ms);
+    EXPECT_FALSE(home.loading());
+    home.start();
+    EXPECT_FALSE(home.loading());
+    EXPECT_TRUE(home.lanesEmpty());
+    EXPECT_EQ(ids(*home.recentHistory()), QStringList({"h1", "h2"}));
+    home.shuffle();
+    EXPECT_FALSE(home.loading());
+    EXPECT_TRUE(world.index.queries().isEmpty());
+}

@@ -54,18 +54,26 @@ HomePageState::HomePageState(const AppServiceSet& services, std::chrono::millise
     LibraryService* library = _services.library;
     connect(library, &LibraryService::historyChanged, this, &HomePageState::_onLibraryChanged);
     connect(library, &LibraryService::favoritesChanged, this, &HomePageState::_onLibraryChanged);
-    connect(_services.hiddenChannels, &HiddenChannelsService::revisionChanged, this, [this] {
-        if (_started) {
-            _refreshTimer.start();
-        }
-    });
-    connect(_services.interests, &InterestProfileService::revisionChanged, this, [this] {
-        if (_started) {
-            _rebuildLibraryRails();
-        }
-    });
-    connect(_services.settings, &AppSettingsService::youngAudienceFilterLevelChanged, this,
-            &HomePageState::_onYoungAudienceLevelChanged);
+    // Sets made by tests for other screens may leave out what only this screen uses: without a
+    // Radar the tab shows the library rails alone.
+    if (_services.hiddenChannels) {
+        connect(_services.hiddenChannels, &HiddenChannelsService::revisionChanged, this, [this] {
+            if (_started) {
+                _refreshTimer.start();
+            }
+        });
+    }
+    if (_services.interests) {
+        connect(_services.interests, &InterestProfileService::revisionChanged, this, [this] {
+            if (_started) {
+                _rebuildLibraryRails();
+            }
+        });
+    }
+    if (_services.settings) {
+        connect(_services.settings, &AppSettingsService::youngAudienceFilterLevelChanged, this,
+                &HomePageState::_onYoungAudienceLevelChanged);
+    }
 }
 
 QStringList HomePageState::interests() const {
@@ -103,7 +111,9 @@ void HomePageState::start() {
         return;
     }
     _started = true;
-    _services.interests->ensureLoaded();
+    if (_services.interests) {
+        _services.interests->ensureLoaded();
+    }
     _rebuildLibraryRails();
     _refreshRadar(false);
     // The spinner shown before the first generation goes when there is nothing to generate.
@@ -139,7 +149,7 @@ void HomePageState::retry() {
 }
 
 void HomePageState::_refreshRadar(bool force) {
-    if (_generating || !_started) {
+    if (_generating || !_started || !_services.radar) {
         return;
     }
     if (libraryEmpty()) {
@@ -205,14 +215,14 @@ void HomePageState::_onYoungAudienceLevelChanged() {
 
 YoungAudienceFilter HomePageState::_youngAudienceFilter() const {
     const LibraryService& library = *_services.library;
-    return YoungAudienceFilter(
-        YoungAudienceFilter::levelFromSetting(_services.settings->youngAudienceFilterLevel()),
-        library.history() + library.favorites());
+    const int level = _services.settings ? _services.settings->youngAudienceFilterLevel() : 0;
+    return YoungAudienceFilter(YoungAudienceFilter::levelFromSetting(level),
+                               library.history() + library.favorites());
 }
 
 bool HomePageState::_passesInterest(const VideoItem& video) const {
     return _interest == RadarVocabulary::allInterests ||
-           _services.interests->matchesCategory(video, _interest);
+           (_services.interests && _services.interests->matchesCategory(video, _interest));
 }
 
 QList<VideoItem>
@@ -294,9 +304,7 @@ void HomePageState::dismiss(const QString& videoId) {
         return;
     }
     _removeFromFeed([&videoId](const RadarRecommendation& r) { return r.video.id == videoId; });
-    _services.snacks->show(
-        QStringLiteral("Pas maintenant. Cette vidéo disparaît du Radar pendant un moment."),
-        correctionMessageDuration);
+    _tell(QStringLiteral("Pas maintenant. Cette vidéo disparaît du Radar pendant un moment."));
 }
 
 void HomePageState::reduceAuthor(const QString& author) {
@@ -310,8 +318,13 @@ void HomePageState::reduceAuthor(const QString& author) {
     _removeFromFeed([&normalized](const RadarRecommendation& r) {
         return RadarService::_normalizeAuthor(r.video.author) == normalized;
     });
-    _services.snacks->show(QStringLiteral("Le Radar montrera moins de vidéos de %1.").arg(author),
-                           correctionMessageDuration);
+    _tell(QStringLiteral("Le Radar montrera moins de vidéos de %1.").arg(author));
+}
+
+void HomePageState::_tell(const QString& message) {
+    if (_services.snacks) {
+        _services.snacks->show(message, correctionMessageDuration);
+    }
 }
 
 void HomePageState::_askChannelDetails(const QList<RadarRecommendation>& shown) {

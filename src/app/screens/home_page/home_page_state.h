@@ -59,7 +59,9 @@ public:
     QStringList interests() const;
     QStringList modeLabels() const;
     // A generation runs, or the first one has not started yet.
-    bool loading() const { return _generating || (!_started && !libraryEmpty()); }
+    bool loading() const {
+        return _generating || (!_started && !libraryEmpty() && _services.radar);
+    }
     const QString& errorText() const { return _errorText; }
     bool libraryEmpty() const;
     QString summary() const;
@@ -109,6 +111,8 @@ private:
     void _showFeed();
     // Drops from the feed on screen every recommendation `removed` says.
     void _removeFromFeed(const std::function<bool(const RadarRecommendation&)>& removed);
+    // A correction's confirmation, in a snack message.
+    void _tell(const QString& message);
     void _askChannelDetails(const QList<RadarRecommendation>& shown);
     QCoro::Task<> _loadChannelDetails(QString channelId);
     YoungAudienceFilter _youngAudienceFilter() const;
