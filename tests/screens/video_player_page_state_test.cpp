@@ -268,6 +268,7 @@ TEST_F(VideoPlayerPageTest, ARefusedOrUnknownVideoSaysWhyWithoutAskingYtDlp) {
         auto page = openLoaded(video());
 
         EXPECT_EQ(page->errorMessage(), c.message);
+        EXPECT_FALSE(page->canRetry()) << "trying again would meet the same refusal";
         EXPECT_FALSE(page->isLoading());
         EXPECT_TRUE(lines.contains("[YT-PLAYER] " + c.message));
         EXPECT_TRUE(lines.lines().filter("fallback yt-dlp-only").isEmpty());
@@ -313,6 +314,7 @@ TEST_F(VideoPlayerPageTest, WithNothingToPlayTheLoadFailsAndARetryStartsAgain) {
     auto page = openLoaded(video());
 
     EXPECT_EQ(page->errorMessage(), loadFailure);
+    EXPECT_TRUE(page->canRetry());
     EXPECT_TRUE(
         log.lines().contains("[YT-PLAYER] web_embedded ne fournit aucun flux exploitable."));
     EXPECT_TRUE(library.history().isEmpty());

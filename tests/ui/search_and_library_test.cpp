@@ -373,6 +373,7 @@ TEST_F(SearchAndLibraryScreens, AnAddressInTheSearchBarOpensItsVideoOrItsChannel
     ASSERT_TRUE(eventually([&] { return visibleItem(*window, "errorPanel"); }));
     EXPECT_EQ(visibleItem(*window, "statusMessage")->property("text").toString(),
               "Cette vidéo n’existe pas ou a été supprimée.");
+    EXPECT_EQ(visibleItem(*window, "statusAction"), nullptr) << "trying again cannot help";
     ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "search_unknown_video_light");
     EXPECT_EQ(server.requestCount(searchPath), 0) << "addresses are not searched";

@@ -135,7 +135,7 @@ Item {
             iconSize: 56
             message: searchState.errorMessage
             messageColor: MireloApp.theme.onSurface
-            actionText: "Réessayer"
+            actionText: searchState.canRetry ? "Réessayer" : ""
             onActionTriggered: page.startSearch()
         }
 

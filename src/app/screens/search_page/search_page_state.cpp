@@ -163,7 +163,7 @@ void SearchPageState::_stopPaging() {
 
 void SearchPageState::_fail(const Failure& failure) {
     _setResults({});
-    _setErrorMessage(messageFor(failure));
+    _setErrorMessage(messageFor(failure), failure.kind() != FailureKind::unavailable);
 }
 
 QString SearchPageState::messageFor(const Failure& failure) {
@@ -210,9 +210,10 @@ void SearchPageState::_setSearching(bool searching) {
     _refreshBody();
 }
 
-void SearchPageState::_setErrorMessage(const QString& message) {
-    if (message != _errorMessage) {
+void SearchPageState::_setErrorMessage(const QString& message, bool retryable) {
+    if (message != _errorMessage || retryable != _canRetry) {
         _errorMessage = message;
+        _canRetry = retryable;
         emit errorMessageChanged();
     }
     _refreshBody();

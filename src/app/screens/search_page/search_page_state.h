@@ -25,6 +25,8 @@ class SearchPageState : public QObject {
     Q_PROPERTY(mirelo::VideoListModel* results READ results CONSTANT)
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    // False when the error is a refusal for good (an address of a removed video, say).
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY errorMessageChanged)
     Q_PROPERTY(QString lastQuery READ lastQuery NOTIFY lastQueryChanged)
     Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
 
@@ -45,6 +47,7 @@ public:
     VideoListModel* results() { return &_results; }
     bool isSearching() const { return _isSearching; }
     const QString& errorMessage() const { return _errorMessage; }
+    bool canRetry() const { return _canRetry; }
     const QString& lastQuery() const { return _lastQuery; }
     Body body() const;
 
@@ -84,7 +87,7 @@ private:
     void _stopPaging();
     void _refreshBody();
     void _setSearching(bool searching);
-    void _setErrorMessage(const QString& message);
+    void _setErrorMessage(const QString& message, bool retryable = true);
     void _setLastQuery(const QString& query);
     void _setResults(const QList<VideoItem>& videos);
 
@@ -94,6 +97,7 @@ private:
     QString _query;
     bool _isSearching = false;
     QString _errorMessage;
+    bool _canRetry = true;
     QString _lastQuery;
     Body _body = Body::Welcome;
     int _pagingGeneration = 0;

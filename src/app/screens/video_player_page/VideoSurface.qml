@@ -193,7 +193,7 @@ Rectangle {
             iconColor: MireloApp.theme.error
             message: surface.pageState.errorMessage
             messageColor: "white"
-            actionText: "Réessayer"
+            actionText: surface.pageState.canRetry ? "Réessayer" : ""
             actionFilled: true
             onActionTriggered: surface.pageState.retry()
         }

@@ -123,6 +123,7 @@ QCoro::Task<> VideoPlayerPageState::_loadVideoInternal(
     QElapsedTimer stopwatch;
     stopwatch.start();
     _setLoading(true);
+    _canRetry = true;
     _setErrorMessage(QString());
     _setLabels(false,
                _targetHeight == 0 ? QStringLiteral("Auto")
@@ -154,7 +155,7 @@ QCoro::Task<> VideoPlayerPageState::_loadVideoInternal(
         // A video YouTube refuses or does not know: yt-dlp would only meet the same refusal.
         Log::line(QStringLiteral("[YT-PLAYER] %1").arg(*refusal));
         if (self) {
-            _failLoad(*refusal);
+            _failLoad(*refusal, false);
         }
         co_return;
     }
@@ -238,9 +239,10 @@ QCoro::Task<> VideoPlayerPageState::_loadVideoInternal(
     }
 }
 
-void VideoPlayerPageState::_failLoad(const QString& message) {
+void VideoPlayerPageState::_failLoad(const QString& message, bool retryable) {
     _setRestoringPosition(false);
     _setLoading(false);
+    _canRetry = retryable;
     _setErrorMessage(message.isEmpty() ? loadFailureText : message);
 }
 

@@ -43,6 +43,8 @@ class VideoPlayerPageState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isRestoringPosition READ isRestoringPosition NOTIFY isRestoringPositionChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    // False after a refusal for good (a removed or private video): trying again cannot help.
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY errorMessageChanged)
     Q_PROPERTY(bool hdActive READ hdActive NOTIFY labelsChanged)
     Q_PROPERTY(QString qualityLabel READ qualityLabel NOTIFY labelsChanged)
     Q_PROPERTY(QString streamModeLabel READ streamModeLabel NOTIFY labelsChanged)
@@ -79,6 +81,7 @@ public:
     bool isLoading() const { return _isLoading; }
     bool isRestoringPosition() const { return _isRestoringPosition; }
     const QString& errorMessage() const { return _errorMessage; }
+    bool canRetry() const { return _canRetry; }
     bool hdActive() const { return _hdActive; }
     const QString& qualityLabel() const { return _qualityLabel; }
     const QString& streamModeLabel() const { return _streamModeLabel; }
@@ -172,7 +175,7 @@ signals:
 private:
     void _end();
     // The load-failure text, or `message` when the failure says why in its own words.
-    void _failLoad(const QString& message = QString());
+    void _failLoad(const QString& message = QString(), bool retryable = true);
     void _setLoading(bool loading);
     void _setRestoringPosition(bool restoring);
     void _setErrorMessage(const QString& message);
@@ -211,6 +214,7 @@ private:
     bool _isRestoringPosition = false;
     bool _historyRecorded = false;
     QString _errorMessage;
+    bool _canRetry = true;
     QList<SponsorSegment> _sponsorSegments;
     bool _isSkippingSponsor = false;
     std::optional<QString> _lastSkippedSegmentId;
