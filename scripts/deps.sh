@@ -23,6 +23,8 @@ packages=(
   xvfb xauth libgl1-mesa-dri dbus dbus-x11 gnome-keyring libsecret-tools ffmpeg
   # benchmarks
   hyperfine time nginx-light curl
+  # bench/startup looks at the first frame with xwd
+  x11-apps
   # checks (scripts/check-format.sh): C++ layout and QML lint
   clang-format qt6-declarative-dev-tools qml6-module-qtqml
   # the real window driven and looked at from outside (tests/ui/*_process_test.cpp)
