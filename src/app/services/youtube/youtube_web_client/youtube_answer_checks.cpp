@@ -89,7 +89,6 @@ simdjson::error_code readNumber(ondemand::value value, Json& tree) {
     return simdjson::NUMBER_ERROR;
 }
 
-
 // `value`, an array or object at `depth` when it is one, as a tree without the members no
 // reader looks at. The on-demand reader walks the text once and steps over a left-out member's
 // value without reading it into anything.
@@ -207,8 +206,8 @@ std::optional<ParsedAnswer> parseKeepingWhatIsRead(const QByteArray& body) {
     if (body.capacity() - body.size() >= HttpResponse::bodyPadding &&
         std::all_of(body.constEnd(), body.constEnd() + HttpResponse::bodyPadding,
                     [](char byte) { return byte == '\0'; })) {
-        text = simdjson::padded_string_view(body.constData(), size,
-                                            size + HttpResponse::bodyPadding);
+        text =
+            simdjson::padded_string_view(body.constData(), size, size + HttpResponse::bodyPadding);
     } else {
         copy.emplace(body.constData(), size);
         text = *copy;
