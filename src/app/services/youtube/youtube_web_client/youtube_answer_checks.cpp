@@ -45,9 +45,13 @@ bool isNeverRead(std::string_view key) {
         "playerOverlays",
         "responseContext",
         "richThumbnail",
+        "searchHeaderRenderer",
         "searchVideoResultEntityKey",
         "secondaryResults",
         "storyboards",
+        "thumbnailOverlayLoadingPreviewRenderer",
+        "thumbnailOverlayNowPlayingRenderer",
+        "thumbnailOverlayToggleButtonRenderer",
         "topbar",
         "trackingParams",
     };
