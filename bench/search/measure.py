@@ -4,9 +4,11 @@ first search page at once, compared with curl fetching the same answer in the sa
 floor: a process start plus the HTTP exchange). Reports the median wall time from start to the
 printed list and the median peak resident memory of each, over RUNS runs (default 20):
 
-    python3 bench/search/measure.py build
+    python3 bench/search/measure.py build [other-build ...]
 
-The build folder must hold build/src/cli/mirelo-cli and build/tests/fake_web_server.
+The build folder must hold build/src/cli/mirelo-cli and build/tests/fake_web_server. With
+several folders, each one's mirelo-cli takes its turn in every round, so that two builds are
+compared under the same load.
 """
 import json
 import os
@@ -36,7 +38,8 @@ def timed(command):
     return elapsed_ms, usage.ru_maxrss / 1024, output
 
 
-def main(build):
+def main(builds):
+    build = builds[0]
     page = RECORDED if os.path.exists(RECORDED) else OWN_FIXTURE
     server = subprocess.Popen(
         [os.path.join(build, "tests", "fake_web_server"), f"/youtubei/v1/search={page}"],
@@ -45,25 +48,30 @@ def main(build):
         base = server.stdout.readline().strip()
         with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as endpoints:
             json.dump({"youtubeWeb": base, "youtubeThumbnails": base}, endpoints)
-        cli = [os.path.join(build, "src", "cli", "mirelo-cli"), "search", "test",
-               "--endpoints", endpoints.name]
+        commands = []
+        for folder in builds:
+            name = "mirelo-cli search" if len(builds) == 1 else f"mirelo-cli ({folder})"
+            commands.append((name, [os.path.join(folder, "src", "cli", "mirelo-cli"), "search",
+                                    "test", "--endpoints", endpoints.name]))
         body = json.dumps({"context": {"client": {"clientName": "WEB"}}, "query": "test"})
-        curl = ["curl", "-s", "-X", "POST", "-H", "Content-Type: application/json",
-                "--data", body, f"{base}/youtubei/v1/search?prettyPrint=false"]
-        results = {"mirelo-cli search": ([], []), "curl": ([], [])}
-        for command, name in ((cli, "mirelo-cli search"), (curl, "curl")):
+        commands.append(("curl", ["curl", "-s", "-X", "POST", "-H",
+                                  "Content-Type: application/json", "--data", body,
+                                  f"{base}/youtubei/v1/search?prettyPrint=false"]))
+        results = {name: ([], []) for name, _ in commands}
+        for _, command in commands:
             timed(command)  # warm the disk cache
-        for _ in range(RUNS):  # interleaved, so both see the same machine load
-            for command, name in ((cli, "mirelo-cli search"), (curl, "curl")):
+        for _ in range(RUNS):  # interleaved, so that all see the same machine load
+            for name, command in commands:
                 elapsed, peak, output = timed(command)
                 results[name][0].append(elapsed)
                 results[name][1].append(peak)
-        videos = len(timed(cli)[2].splitlines())
+        videos = len(timed(commands[0][1])[2].splitlines())
         print(f"page: {os.path.basename(page)}, {videos} videos printed, {RUNS} runs each")
         floor = statistics.median(results["curl"][0])
+        width = max(len(name) for name in results)
         for name, (times, peaks) in results.items():
             median = statistics.median(times)
-            print(f"{name:18} median {median:7.1f} ms  (x{median / floor:.2f} curl)  "
+            print(f"{name:{width}} median {median:7.1f} ms  (x{median / floor:.2f} curl)  "
                   f"peak memory {statistics.median(peaks):6.1f} MiB")
     finally:
         server.terminate()
@@ -72,4 +80,4 @@ def main(build):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
+    main(sys.argv[1:] or [os.path.join(ROOT, "build")])

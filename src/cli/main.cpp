@@ -45,6 +45,11 @@ QCoro::Task<int> guarded(const CliCommand& command, QStringList arguments) {
 
 int main(int argc, char* argv[]) {
     using namespace mirelo::cli;
+    // A run matches a few dozen short texts against each pattern: compiling the patterns to
+    // machine code first costs more than it saves (about 0.8 million instructions a search).
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_REGEXP_JIT")) {
+        qputenv("QT_ENABLE_REGEXP_JIT", "0");
+    }
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Mirelo"));
     QStringList arguments = QCoreApplication::arguments().mid(1);

@@ -9,6 +9,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
+#include <cstring>
 
 namespace mirelo {
 
@@ -24,6 +26,16 @@ namespace {
 bool isConnectionError(QNetworkReply::NetworkError error) {
     const int code = static_cast<int>(error);
     return code >= 1 && code <= 199;
+}
+
+// The whole body, followed by HttpResponse::bodyPadding zero bytes in the same allocation.
+QByteArray readPaddedBody(QNetworkReply& reply) {
+    const qint64 size = reply.bytesAvailable();
+    QByteArray body(size + HttpResponse::bodyPadding, Qt::Uninitialized);
+    const qint64 read = std::max<qint64>(reply.read(body.data(), size), 0);
+    std::memset(body.data() + read, 0, HttpResponse::bodyPadding);
+    body.truncate(read); // keeps the allocation, and so the padding
+    return body;
 }
 
 Failure cancelled() {
@@ -122,7 +134,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
             QStringLiteral("Connexion à %1 impossible : %2").arg(host, reply->errorString()));
     }
     response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    response.body = reply->readAll();
+    response.body = readPaddedBody(*reply);
     co_return response;
 }
 

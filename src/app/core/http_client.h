@@ -28,6 +28,11 @@ struct HttpRequest {
 
 // An HTTP answer of any status. Transport problems are failures, never answers.
 struct HttpResponse {
+    // Zero bytes the client leaves after the body, inside its allocation (up to its capacity),
+    // so that readers that read past the end in blocks, like simdjson, can read the body where
+    // it lies instead of copying it.
+    static constexpr qsizetype bodyPadding = 64;
+
     int status = 0;
     QByteArray contentType;
     QByteArray body;

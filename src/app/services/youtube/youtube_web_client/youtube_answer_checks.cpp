@@ -4,6 +4,8 @@
 #include "services/youtube/youtube_web_client/youtube_refusals.h"
 #include "services/youtube/youtube_web_client/youtube_text_readers.h"
 
+#include <algorithm>
+#include <optional>
 #include <simdjson.h>
 #include <string_view>
 #include <unordered_set>
@@ -43,51 +45,151 @@ bool isNeverRead(std::string_view key) {
         "playerOverlays",
         "responseContext",
         "richThumbnail",
+        "searchHeaderRenderer",
         "searchVideoResultEntityKey",
         "secondaryResults",
         "storyboards",
+        "thumbnailOverlayLoadingPreviewRenderer",
+        "thumbnailOverlayNowPlayingRenderer",
+        "thumbnailOverlayToggleButtonRenderer",
         "topbar",
         "trackingParams",
     };
     return keys.contains(key);
 }
 
-Json toTree(simdjson::dom::element element) {
-    switch (element.type()) {
-    case simdjson::dom::element_type::ARRAY: {
-        Json array = Json::array();
-        const simdjson::dom::array children = element.get_array().value_unsafe();
-        for (simdjson::dom::element child : children) {
-            array.push_back(toTree(child));
-        }
-        return array;
+namespace ondemand = simdjson::ondemand;
+
+simdjson::error_code readObject(ondemand::object object, Json& tree, std::size_t depth,
+                                bool* empty = nullptr);
+
+// A number as the tree keeps it: an integer that fits in 64 signed bits, a larger one as
+// unsigned, anything else as a double.
+simdjson::error_code readNumber(ondemand::value value, Json& tree) {
+    ondemand::number_type type{};
+    if (const auto error = value.get_number_type().get(type)) {
+        return error;
     }
-    case simdjson::dom::element_type::OBJECT: {
-        Json object = Json::object();
-        Json::object_t& members = object.get_ref<Json::object_t&>();
-        const simdjson::dom::object fields = element.get_object().value_unsafe();
-        for (simdjson::dom::key_value_pair field : fields) {
-            if (!isNeverRead(field.key)) {
-                // A member given twice keeps its last value, as JSON readers do.
-                members.insert_or_assign(std::string(field.key), toTree(field.value));
+    switch (type) {
+    case ondemand::number_type::signed_integer: {
+        std::int64_t number = 0;
+        const auto error = value.get_int64().get(number);
+        tree = number;
+        return error;
+    }
+    case ondemand::number_type::unsigned_integer: {
+        std::uint64_t number = 0;
+        const auto error = value.get_uint64().get(number);
+        tree = number;
+        return error;
+    }
+    case ondemand::number_type::floating_point_number: {
+        double number = 0;
+        const auto error = value.get_double().get(number);
+        tree = number;
+        return error;
+    }
+    }
+    return simdjson::NUMBER_ERROR;
+}
+
+// `value`, an array or object at `depth` when it is one, as a tree without the members no
+// reader looks at. The on-demand reader walks the text once and steps over a left-out member's
+// value without reading it into anything.
+simdjson::error_code readValue(ondemand::value value, Json& tree, std::size_t depth) {
+    ondemand::json_type type{};
+    if (const auto error = value.type().get(type)) {
+        return error;
+    }
+    switch (type) {
+    case ondemand::json_type::array: {
+        ondemand::array children;
+        if (const auto error = value.get_array().get(children)) {
+            return error;
+        }
+        if (depth > maxJsonDepth) {
+            return simdjson::DEPTH_ERROR;
+        }
+        tree = Json::array();
+        for (auto item : children) {
+            ondemand::value child;
+            if (const auto error = std::move(item).get(child)) {
+                return error;
             }
+            Json childTree;
+            if (const auto error = readValue(child, childTree, depth + 1)) {
+                return error;
+            }
+            tree.push_back(std::move(childTree));
         }
-        return object;
+        return simdjson::SUCCESS;
     }
-    case simdjson::dom::element_type::INT64:
-        return element.get_int64().value_unsafe();
-    case simdjson::dom::element_type::UINT64:
-        return element.get_uint64().value_unsafe();
-    case simdjson::dom::element_type::DOUBLE:
-        return element.get_double().value_unsafe();
-    case simdjson::dom::element_type::STRING:
-        return std::string(element.get_string().value_unsafe());
-    case simdjson::dom::element_type::BOOL:
-        return element.get_bool().value_unsafe();
-    case simdjson::dom::element_type::NULL_VALUE:
-        break;
+    case ondemand::json_type::object: {
+        ondemand::object fields;
+        if (const auto error = value.get_object().get(fields)) {
+            return error;
+        }
+        return readObject(fields, tree, depth);
     }
-    return nullptr;
+    case ondemand::json_type::number:
+        return readNumber(value, tree);
+    case ondemand::json_type::string: {
+        std::string_view text;
+        if (const auto error = value.get_string().get(text)) {
+            return error;
+        }
+        tree = std::string(text);
+        return simdjson::SUCCESS;
+    }
+    case ondemand::json_type::boolean: {
+        bool flag = false;
+        if (const auto error = value.get_bool().get(flag)) {
+            return error;
+        }
+        tree = flag;
+        return simdjson::SUCCESS;
+    }
+    case ondemand::json_type::null:
+        tree = nullptr;
+        return value.is_null() ? simdjson::SUCCESS : simdjson::INCORRECT_TYPE;
+    }
+    return simdjson::INCORRECT_TYPE;
+}
+
+simdjson::error_code readObject(ondemand::object object, Json& tree, std::size_t depth,
+                                bool* empty) {
+    if (depth > maxJsonDepth) {
+        return simdjson::DEPTH_ERROR;
+    }
+    tree = Json::object();
+    Json::object_t& members = tree.get_ref<Json::object_t&>();
+    if (empty) {
+        *empty = true;
+    }
+    for (auto item : object) {
+        ondemand::field field;
+        if (const auto error = std::move(item).get(field)) {
+            return error;
+        }
+        if (empty) {
+            *empty = false;
+        }
+        std::string_view key;
+        if (const auto error = field.unescaped_key().get(key)) {
+            return error;
+        }
+        if (isNeverRead(key)) {
+            continue; // the next turn steps over the value
+        }
+        std::string name(key);
+        Json value;
+        if (const auto error = readValue(field.value(), value, depth + 1)) {
+            return error;
+        }
+        // A member given twice keeps its last value, as JSON readers do.
+        members.insert_or_assign(std::move(name), std::move(value));
+    }
+    return simdjson::SUCCESS;
 }
 
 struct ParsedAnswer {
@@ -95,16 +197,40 @@ struct ParsedAnswer {
     bool emptyObject = false; // "{}" as sent, before any member was left out
 };
 
-// The answer as a tree without the members no reader looks at; nothing when it is not JSON.
-// simdjson reads the text several times faster than building the tree directly would.
+// The answer as a tree without the members no reader looks at; nothing when it is not a JSON
+// object. simdjson reads the text several times faster than building the tree directly would.
 std::optional<ParsedAnswer> parseKeepingWhatIsRead(const QByteArray& body) {
-    thread_local simdjson::dom::parser parser;
-    simdjson::dom::element root;
-    if (parser.parse(body.constData(), static_cast<size_t>(body.size())).get(root)) {
+    thread_local ondemand::parser parser;
+    // The HTTP client leaves the padding simdjson needs after the body; a body from elsewhere
+    // is copied.
+    static_assert(HttpResponse::bodyPadding >= simdjson::SIMDJSON_PADDING);
+    const auto size = static_cast<size_t>(body.size());
+    std::optional<simdjson::padded_string> copy;
+    simdjson::padded_string_view text(body.constData(), size, size);
+    if (body.capacity() - body.size() >= HttpResponse::bodyPadding &&
+        std::all_of(body.constEnd(), body.constEnd() + HttpResponse::bodyPadding,
+                    [](char byte) { return byte == '\0'; })) {
+        text =
+            simdjson::padded_string_view(body.constData(), size, size + HttpResponse::bodyPadding);
+    } else {
+        copy.emplace(body.constData(), size);
+        text = *copy;
+    }
+    ondemand::document document;
+    ondemand::object root;
+    if (parser.iterate(text).get(document) || document.get_object().get(root)) {
         return std::nullopt;
     }
-    const bool emptyObject = root.is_object() && root.get_object().value_unsafe().size() == 0;
-    return ParsedAnswer{toTree(root), emptyObject};
+    ParsedAnswer parsed;
+    if (readObject(root, parsed.tree, 1, &parsed.emptyObject)) {
+        return std::nullopt;
+    }
+    // Anything after the object makes the answer unreadable, as a whole-document parse does.
+    const char* rest = nullptr;
+    if (document.current_location().get(rest) != simdjson::OUT_OF_BOUNDS) {
+        return std::nullopt;
+    }
+    return parsed;
 }
 
 bool looksLikeHtml(const HttpResponse& response) {
