@@ -94,12 +94,14 @@ QString title(QRandomGenerator& random, int number) {
     return picked.join(QLatin1Char(' ')) + QStringLiteral(" #%1").arg(number);
 }
 
-VideoItem libraryVideo(QRandomGenerator& random, int number) {
+// Thumbnails come from `thumbnails`: the machine running the benchmark may have no way out,
+// and a picture that never arrives keeps its card's spinner turning.
+VideoItem libraryVideo(QRandomGenerator& random, int number, const QUrl& thumbnails) {
     VideoItem video;
     video.id = QStringLiteral("lib%1").arg(number, 8, 10, QLatin1Char('0'));
     video.title = title(random, number);
     video.author = QStringLiteral("Chaîne %1").arg(random.bounded(1, 121));
-    video.thumbnailUrl = QStringLiteral("https://i.ytimg.com/vi/%1/hqdefault.jpg").arg(video.id);
+    video.thumbnailUrl = thumbnails.toString() + QStringLiteral("/vi/%1/hqdefault.jpg").arg(video.id);
     video.duration = std::chrono::seconds(random.bounded(60, 5400));
     video.viewCount = random.bounded(100, 10000000);
     return video;
@@ -245,15 +247,16 @@ int main(int argc, char* argv[]) {
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
     prepareProcess();
     QGuiApplication application(argc, argv);
+    FakeWebServer server;
     {
         QRandomGenerator random(7);
         QList<VideoItem> history;
         QList<VideoItem> favorites;
         for (int n = 0; n < historyCount; ++n) {
-            history.append(libraryVideo(random, n));
+            history.append(libraryVideo(random, n, server.baseUrl()));
         }
         for (int n = 0; n < favoritesCount; ++n) {
-            favorites.append(libraryVideo(random, 100000 + n));
+            favorites.append(libraryVideo(random, 100000 + n, server.baseUrl()));
         }
         PreferenceStore seed(
             QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
@@ -262,7 +265,6 @@ int main(int argc, char* argv[]) {
         seed.setText(QStringLiteral("mirelo.favorites.v1"), listJson(favorites));
     }
 
-    FakeWebServer server;
     QElapsedTimer clock;
     clock.start();
     int searches = 0;
