@@ -101,7 +101,8 @@ VideoItem libraryVideo(QRandomGenerator& random, int number, const QUrl& thumbna
     video.id = QStringLiteral("lib%1").arg(number, 8, 10, QLatin1Char('0'));
     video.title = title(random, number);
     video.author = QStringLiteral("Chaîne %1").arg(random.bounded(1, 121));
-    video.thumbnailUrl = thumbnails.toString() + QStringLiteral("/vi/%1/hqdefault.jpg").arg(video.id);
+    video.thumbnailUrl =
+        thumbnails.toString() + QStringLiteral("/vi/%1/hqdefault.jpg").arg(video.id);
     video.duration = std::chrono::seconds(random.bounded(60, 5400));
     video.viewCount = random.bounded(100, 10000000);
     return video;

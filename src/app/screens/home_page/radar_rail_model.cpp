@@ -92,7 +92,8 @@ QVariantList RadarRailModel::scorePartsAt(int row) const {
         return parts;
     }
     for (const auto& [label, value] : _recommendations.at(row).scoreParts) {
-        parts.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
+        parts.append(
+            QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
     }
     return parts;
 }
