@@ -23,9 +23,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -149,7 +151,7 @@ template <typename T> T median(QList<T> values) {
     return values.at(values.size() / 2);
 }
 
-// Part 1: generate() without its searches.
+// Everything generate() does but its searches.
 void scoringAndAssembly(PreferenceStore& store, LibraryService& library,
                         HiddenChannelsService& hidden, YoungAudienceLevel youngAudience) {
     RadarServiceOptions options;
@@ -248,7 +250,23 @@ int main(int argc, char* argv[]) {
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
     prepareProcess();
     QGuiApplication application(argc, argv);
-    FakeWebServer server;
+    // The fake YouTube answers from a thread of its own, as a server elsewhere would: on the GUI
+    // thread, its work for the thumbnails and channel pages the cards ask for would be counted.
+    QThread serverThread;
+    serverThread.start();
+    QObject serverHome;
+    serverHome.moveToThread(&serverThread);
+    std::unique_ptr<FakeWebServer> fake;
+    QMetaObject::invokeMethod(
+        &serverHome, [&fake] { fake = std::make_unique<FakeWebServer>(); },
+        Qt::BlockingQueuedConnection);
+    FakeWebServer& server = *fake;
+    const auto stopServer = qScopeGuard([&] {
+        QMetaObject::invokeMethod(
+            &serverHome, [&fake] { fake.reset(); }, Qt::BlockingQueuedConnection);
+        serverThread.quit();
+        serverThread.wait();
+    });
     {
         QRandomGenerator random(7);
         QList<VideoItem> history;
@@ -268,15 +286,18 @@ int main(int argc, char* argv[]) {
 
     QElapsedTimer clock;
     clock.start();
-    int searches = 0;
-    qint64 lastAnswer = 0;
-    server.on(YoutubeSearchIndex::path, [&](const FakeRequest& request) {
-        const QString query =
-            qs(Json::parse(request.body.toStdString())["query"].get<std::string>());
-        ++searches;
-        lastAnswer = clock.nsecsElapsed();
-        return FakeAnswer::json(webSearchAnswer(resultsFor(query)));
-    });
+    std::atomic<int> searches{0};
+    std::atomic<qint64> lastAnswer{0};
+    const auto answerSearches = [&] {
+        server.on(YoutubeSearchIndex::path, [&](const FakeRequest& request) {
+            const QString query =
+                qs(Json::parse(request.body.toStdString())["query"].get<std::string>());
+            ++searches;
+            lastAnswer = clock.nsecsElapsed();
+            return FakeAnswer::json(webSearchAnswer(resultsFor(query)));
+        });
+    };
+    QMetaObject::invokeMethod(&serverHome, answerSearches, Qt::BlockingQueuedConnection);
 
     AppServiceSet screens = AppServiceSet::standard();
     RadarServiceOptions options;
