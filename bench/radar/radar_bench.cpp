@@ -17,17 +17,22 @@
 #include "startup.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 
 // Every heap allocation of the process goes through here while `counting` is set.
 namespace {
@@ -91,12 +96,15 @@ QString title(QRandomGenerator& random, int number) {
     return picked.join(QLatin1Char(' ')) + QStringLiteral(" #%1").arg(number);
 }
 
-VideoItem libraryVideo(QRandomGenerator& random, int number) {
+// Thumbnails come from `thumbnails`: the machine running the benchmark may have no way out,
+// and a picture that never arrives keeps its card's spinner turning.
+VideoItem libraryVideo(QRandomGenerator& random, int number, const QUrl& thumbnails) {
     VideoItem video;
     video.id = QStringLiteral("lib%1").arg(number, 8, 10, QLatin1Char('0'));
     video.title = title(random, number);
     video.author = QStringLiteral("Chaîne %1").arg(random.bounded(1, 121));
-    video.thumbnailUrl = QStringLiteral("https://i.ytimg.com/vi/%1/hqdefault.jpg").arg(video.id);
+    video.thumbnailUrl =
+        thumbnails.toString() + QStringLiteral("/vi/%1/hqdefault.jpg").arg(video.id);
     video.duration = std::chrono::seconds(random.bounded(60, 5400));
     video.viewCount = random.bounded(100, 10000000);
     return video;
@@ -143,7 +151,7 @@ template <typename T> T median(QList<T> values) {
     return values.at(values.size() / 2);
 }
 
-// Part 1: generate() without its searches.
+// Everything generate() does but its searches.
 void scoringAndAssembly(PreferenceStore& store, LibraryService& library,
                         HiddenChannelsService& hidden, YoungAudienceLevel youngAudience) {
     RadarServiceOptions options;
@@ -193,6 +201,32 @@ void scoringAndAssembly(PreferenceStore& store, LibraryService& library,
                 *std::max_element(times.cbegin(), times.cend()), median(counts));
 }
 
+// Runs the event loop, as the application does, until `done` holds: QTest::qWaitFor sleeps
+// 10 ms between its passes, and every step of an answer (the fake's head and body, the
+// client's headers, body and end) would wait for one of them.
+bool runUntil(const std::function<bool()>& done, int timeoutMs) {
+    if (done()) {
+        return true;
+    }
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    check.start(1);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+void runFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 QQuickItem* findVisible(QQuickItem* root, const QString& name) {
     if (!root->isVisible()) {
         return nullptr;
@@ -216,15 +250,32 @@ int main(int argc, char* argv[]) {
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
     prepareProcess();
     QGuiApplication application(argc, argv);
+    // The fake YouTube answers from a thread of its own, as a server elsewhere would: on the GUI
+    // thread, its work for the thumbnails and channel pages the cards ask for would be counted.
+    QThread serverThread;
+    serverThread.start();
+    QObject serverHome;
+    serverHome.moveToThread(&serverThread);
+    std::unique_ptr<FakeWebServer> fake;
+    QMetaObject::invokeMethod(
+        &serverHome, [&fake] { fake = std::make_unique<FakeWebServer>(); },
+        Qt::BlockingQueuedConnection);
+    FakeWebServer& server = *fake;
+    const auto stopServer = qScopeGuard([&] {
+        QMetaObject::invokeMethod(
+            &serverHome, [&fake] { fake.reset(); }, Qt::BlockingQueuedConnection);
+        serverThread.quit();
+        serverThread.wait();
+    });
     {
         QRandomGenerator random(7);
         QList<VideoItem> history;
         QList<VideoItem> favorites;
         for (int n = 0; n < historyCount; ++n) {
-            history.append(libraryVideo(random, n));
+            history.append(libraryVideo(random, n, server.baseUrl()));
         }
         for (int n = 0; n < favoritesCount; ++n) {
-            favorites.append(libraryVideo(random, 100000 + n));
+            favorites.append(libraryVideo(random, 100000 + n, server.baseUrl()));
         }
         PreferenceStore seed(
             QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
@@ -233,18 +284,20 @@ int main(int argc, char* argv[]) {
         seed.setText(QStringLiteral("mirelo.favorites.v1"), listJson(favorites));
     }
 
-    FakeWebServer server;
     QElapsedTimer clock;
     clock.start();
-    int searches = 0;
-    qint64 lastAnswer = 0;
-    server.on(YoutubeSearchIndex::path, [&](const FakeRequest& request) {
-        const QString query =
-            qs(Json::parse(request.body.toStdString())["query"].get<std::string>());
-        ++searches;
-        lastAnswer = clock.nsecsElapsed();
-        return FakeAnswer::json(webSearchAnswer(resultsFor(query)));
-    });
+    std::atomic<int> searches{0};
+    std::atomic<qint64> lastAnswer{0};
+    const auto answerSearches = [&] {
+        server.on(YoutubeSearchIndex::path, [&](const FakeRequest& request) {
+            const QString query =
+                qs(Json::parse(request.body.toStdString())["query"].get<std::string>());
+            ++searches;
+            lastAnswer = clock.nsecsElapsed();
+            return FakeAnswer::json(webSearchAnswer(resultsFor(query)));
+        });
+    };
+    QMetaObject::invokeMethod(&serverHome, answerSearches, Qt::BlockingQueuedConnection);
 
     AppServiceSet screens = AppServiceSet::standard();
     RadarServiceOptions options;
@@ -262,57 +315,70 @@ int main(int argc, char* argv[]) {
                            HiddenChannelsService::instance(), level);
     }
 
-    std::atomic<int> swaps{0};
-    std::atomic<qint64> lastSwap{0};
     QQmlApplicationEngine engine;
     QQuickWindow* window = showRootApplication(engine);
     if (!window) {
         return 1;
     }
+    window->resize(1280, 800);
+    // When the home tab takes the new feed: before it, the searches' answers are read and the
+    // feed assembled; after it, the cards are filled and the frame drawn. The rails' frame is
+    // the first one synchronized after the feed was taken (the GUI thread waits during a
+    // synchronization, so a frame being drawn then is an older one), told as it is swapped.
+    std::atomic<qint64> feedShown{0};
+    std::atomic<bool> feedWaiting{false};
+    std::atomic<bool> feedSynchronized{false};
+    std::atomic<qint64> railsSwapped{0};
+    QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, window,
+        [&] {
+            if (feedWaiting) {
+                feedSynchronized = true;
+            }
+        },
+        Qt::DirectConnection);
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [&] {
-            lastSwap = clock.nsecsElapsed();
-            ++swaps;
+            if (feedWaiting && feedSynchronized) {
+                railsSwapped = clock.nsecsElapsed();
+                feedSynchronized = false;
+                feedWaiting = false;
+            }
         },
         Qt::DirectConnection);
-    window->resize(1280, 800);
-    // When the home tab takes the new feed: before it, the searches' answers are read and the
-    // feed assembled; after it, the cards are filled and the frame drawn.
-    qint64 feedShown = 0;
     QQuickItem* page = findVisible(window->contentItem(), QStringLiteral("homePage"));
     auto* homePage = page ? page->findChild<HomePageState*>() : nullptr;
     if (!homePage) {
         std::fprintf(stderr, "no home tab\n");
         return 1;
     }
-    QObject::connect(homePage, &HomePageState::feedChanged,
-                     [&] { feedShown = clock.nsecsElapsed(); });
+    QObject::connect(homePage, &HomePageState::feedChanged, [&] {
+        feedShown = clock.nsecsElapsed();
+        railsSwapped = 0;
+        feedWaiting = true;
+    });
 
     // From the last of four answers to the first frame swapped once the rails are filled.
     QList<double> latencies;
     QList<double> toFeed;
     QList<double> toFrame;
     const auto measureRound = [&](int searchesBefore) {
-        if (!QTest::qWaitFor([&] { return searches >= searchesBefore + 4; }, 10000)) {
+        if (!runUntil([&] { return searches >= searchesBefore + 4; }, 10000)) {
             return false;
         }
         QQuickItem* shuffle = findVisible(window->contentItem(), QStringLiteral("shuffleButton"));
-        if (!QTest::qWaitFor(
+        if (!runUntil(
                 [&] {
-                    return shuffle->isEnabled() &&
+                    return railsSwapped > 0 && shuffle->isEnabled() &&
                            findVisible(window->contentItem(), QStringLiteral("radarCard"));
                 },
                 10000)) {
             return false;
         }
-        const int seen = swaps;
-        if (!QTest::qWaitFor([&] { return swaps > seen; }, 10000)) {
-            return false;
-        }
-        latencies.append((lastSwap - lastAnswer) / 1e6);
+        latencies.append((railsSwapped - lastAnswer) / 1e6);
         toFeed.append((feedShown - lastAnswer) / 1e6);
-        toFrame.append((lastSwap - feedShown) / 1e6);
+        toFrame.append((railsSwapped - feedShown) / 1e6);
         return true;
     };
     if (!measureRound(0)) {
@@ -323,7 +389,7 @@ int main(int argc, char* argv[]) {
     toFeed.removeFirst();
     toFrame.removeFirst();
     for (int s = 0; s < shuffles; ++s) {
-        QTest::qWait(300);
+        runFor(300);
         const int before = searches;
         QQuickItem* shuffle = findVisible(window->contentItem(), QStringLiteral("shuffleButton"));
         QTest::mouseClick(

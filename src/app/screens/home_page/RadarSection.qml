@@ -69,8 +69,7 @@ ColumnLayout {
         itemWidth: section.wide ? 320 : 250
         model: section.model
         delegate: RadarVideoCard {
-            required property var reasons
-            required property var scoreParts
+            required property int index
             required video
             required score
             required firstReason
@@ -83,9 +82,11 @@ ColumnLayout {
             height: section.wide ? 326 : 292
             accent: section.accent
             onTapped: section.openVideo(video)
-            onWhyRequested: section.whyRequested(video, score, reasons, scoreParts)
-            onOptionsRequested: button => section.optionsRequested(button, video, score, reasons,
-                                                                   scoreParts)
+            onWhyRequested: section.whyRequested(video, score, section.model.reasonsAt(index),
+                                                 section.model.scorePartsAt(index))
+            onOptionsRequested: button => section.optionsRequested(
+                                    button, video, score, section.model.reasonsAt(index),
+                                    section.model.scorePartsAt(index))
         }
     }
 }

@@ -10,7 +10,7 @@ MaterialIcon {
     text: Icons.refresh
     visible: running
 
-    RotationAnimation on rotation {
+    RotationAnimator on rotation {
         from: 0
         to: 360
         duration: 900

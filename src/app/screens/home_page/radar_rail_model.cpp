@@ -33,16 +33,6 @@ QVariant RadarRailModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(video);
     case scoreRole:
         return recommendation.score;
-    case reasonsRole:
-        return recommendation.reasons;
-    case scorePartsRole: {
-        QVariantList parts;
-        for (const auto& [label, value] : recommendation.scoreParts) {
-            parts.append(
-                QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
-        }
-        return parts;
-    }
     case firstReasonRole:
         return recommendation.reasons.value(0);
     case isNewChannelRole:
@@ -62,8 +52,6 @@ QVariant RadarRailModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> RadarRailModel::roleNames() const {
     return {{videoRole, "video"},
             {scoreRole, "score"},
-            {reasonsRole, "reasons"},
-            {scorePartsRole, "scoreParts"},
             {firstReasonRole, "firstReason"},
             {isNewChannelRole, "isNewChannel"},
             {descriptionLineRole, "descriptionLine"},
@@ -92,6 +80,22 @@ void RadarRailModel::setRecommendations(const QList<RadarRecommendation>& recomm
     if (after != before) {
         emit countChanged();
     }
+}
+
+QStringList RadarRailModel::reasonsAt(int row) const {
+    return row >= 0 && row < count() ? _recommendations.at(row).reasons : QStringList();
+}
+
+QVariantList RadarRailModel::scorePartsAt(int row) const {
+    QVariantList parts;
+    if (row < 0 || row >= count()) {
+        return parts;
+    }
+    for (const auto& [label, value] : _recommendations.at(row).scoreParts) {
+        parts.append(
+            QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
+    }
+    return parts;
 }
 
 void RadarRailModel::setSubscriberCount(const QString& channelId, std::optional<qint64> count) {

@@ -10,9 +10,10 @@
 
 namespace mirelo {
 
-// One Radar rail as its cards draw it: each row carries its recommendation, the reasons and the
-// score's parts ready for the "why" sheet, and the card's metadata line, which gains the
-// channel's subscribers once they are known.
+// One Radar rail as its cards draw it: each row carries its recommendation and the card's
+// metadata line, which gains the channel's subscribers once they are known. The reasons and the
+// score's parts are asked for by row when a "why" sheet opens: a new feed refills every card, and
+// making them into script lists for each card would be thrown away nearly every time.
 class RadarRailModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -23,9 +24,6 @@ public:
     enum Role {
         videoRole = Qt::UserRole + 1,
         scoreRole,
-        reasonsRole,
-        // [{"label", "value"}] in the score's order.
-        scorePartsRole,
         firstReasonRole,
         isNewChannelRole,
         descriptionLineRole,
@@ -44,6 +42,9 @@ public:
     int count() const { return static_cast<int>(_recommendations.size()); }
     const QList<RadarRecommendation>& recommendations() const { return _recommendations; }
     void setRecommendations(const QList<RadarRecommendation>& recommendations);
+    Q_INVOKABLE QStringList reasonsAt(int row) const;
+    // [{"label", "value"}] in the score's order.
+    Q_INVOKABLE QVariantList scorePartsAt(int row) const;
 
     // The subscribers of a channel once its details came back (nothing when unknown); rows of
     // a channel not told yet show a spinner when they have nothing else to show.
