@@ -34,6 +34,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -256,7 +257,11 @@ public:
                     _frames.push_back({});
                     _frames.back().contentY = _contentY ? _contentY() : 0;
                     _frames.back().at[0] = now;
+                    _frames.back().guiCpu = threadCpuMs();
                     return;
+                }
+                if (stage == 4 && _synced < _frames.size()) {
+                    _frames[_synced].renderCpu = threadCpuMs();
                 }
                 if (stage == 1) {
                     // The GUI thread is blocked on the frame it prepared last.
@@ -286,15 +291,19 @@ public:
     }
     void printSlow(double limitMs, StallWatch& stalls) {
         QMutexLocker lock(&_mutex);
-        std::vector<double> polish, render;
-        for (const Frame& frame : _frames) {
-            if (frame.at[4] > 0) {
+        std::vector<double> polish, render, guiCpu, renderCpu;
+        for (std::size_t i = 1; i < _frames.size(); ++i) {
+            const Frame& frame = _frames[i];
+            if (frame.at[4] > 0 && _frames[i - 1].at[4] > 0) {
                 polish.push_back(frame.at[1] - frame.at[0]);
                 render.push_back(frame.at[4] - frame.at[2]);
+                guiCpu.push_back(frame.guiCpu - _frames[i - 1].guiCpu);
+                renderCpu.push_back(frame.renderCpu - _frames[i - 1].renderCpu);
             }
         }
-        std::printf("    median GUI to sync %.1f ms, render and swap %.1f ms\n", median(polish),
-                    median(render));
+        std::printf("    median GUI to sync %.1f ms, render and swap %.1f ms; CPU a frame: GUI "
+                    "thread %.2f ms, render thread %.2f ms\n",
+                    median(polish), median(render), median(guiCpu), median(renderCpu));
         for (std::size_t i = 1; i < _frames.size(); ++i) {
             const Frame& frame = _frames[i];
             const double interval = frame.at[4] - _frames[i - 1].at[4];
@@ -314,7 +323,16 @@ private:
     struct Frame {
         double contentY = 0;
         double at[5] = {};
+        // The CPU time of the GUI thread when its animation step starts, of the render thread
+        // when it has swapped: what each thread worked for a frame, whatever the load.
+        double guiCpu = 0;
+        double renderCpu = 0;
     };
+    static double threadCpuMs() {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
+    }
     std::function<double()> _contentY;
     QMutex _mutex;
     std::vector<Frame> _frames;
