@@ -245,10 +245,7 @@ private:
 // llvmpipe rasterises).
 class StageTrace {
 public:
-    StageTrace(QQuickWindow& window, bool on) {
-        if (!on) {
-            return;
-        }
+    explicit StageTrace(QQuickWindow& window) {
         const auto stamp = [this](int stage) {
             return [this, stage] {
                 const double now = nowMs();
@@ -288,6 +285,19 @@ public:
         for (const auto& connection : _connections) {
             QObject::disconnect(connection);
         }
+    }
+    // The slowest frame scrolled to between `from` and `to` px from the top: its time and where.
+    std::pair<double, double> slowest(double from = -1e12, double to = 1e12) {
+        QMutexLocker lock(&_mutex);
+        std::pair<double, double> found{0, 0};
+        for (std::size_t i = 1; i < _frames.size(); ++i) {
+            const double interval = _frames[i].at[4] - _frames[i - 1].at[4];
+            if (_frames[i].at[4] > 0 && _frames[i - 1].at[4] > 0 && interval > found.first &&
+                _frames[i].contentY >= from && _frames[i].contentY <= to) {
+                found = {interval, _frames[i].contentY};
+            }
+        }
+        return found;
     }
     void printSlow(double limitMs, StallWatch& stalls) {
         QMutexLocker lock(&_mutex);
@@ -680,7 +690,7 @@ int main(int argc, char* argv[]) {
             grid->setProperty("contentY", next);
             atEnd = next >= bottom;
         });
-        StageTrace trace(*window, verbose);
+        StageTrace trace(*window);
         trace.readContentY([&] { return grid->property("contentY").toReal() - top; });
         window->update();
         waitFor([&] { return atEnd; }, 900000);
@@ -707,6 +717,18 @@ int main(int argc, char* argv[]) {
                     median(intervals), sorted[sorted.size() * 95 / 100],
                     sorted[sorted.size() * 99 / 100], sorted.back(), static_cast<long long>(over),
                     overWhenRun);
+        // Past 1 000 000 px of content, Qt Quick's renderer stops merging the cards into batches
+        // (QSG_RENDERER_COORD_LIMIT), and its first frame there makes other pipelines, whose
+        // shaders llvmpipe compiles: this bench starts each run with an empty cache folder, so
+        // Mesa's shader cache never has them, where a person's keeps them after the first time.
+        const auto [slowestMs, slowestAt] = trace.slowest();
+        const qreal limit = 1000000;
+        const auto [limitMs, limitAt] = trace.slowest(limit - 2 * grid->height(), limit);
+        std::printf("  slowest frame %.1f ms at %.0f px from the top", slowestMs, slowestAt);
+        if (limitAt > 0) {
+            std::printf("; reaching 1 000 000 px, %.1f ms at %.0f px", limitMs, limitAt);
+        }
+        std::printf("\n");
         if (verbose) {
             trace.printSlow(32, stalls);
         }
