@@ -269,16 +269,15 @@ public:
                 }
             };
         };
-        _connections = {
-            QObject::connect(&window, &QQuickWindow::afterAnimating, &window, stamp(0)),
-            QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window, stamp(1),
-                             Qt::DirectConnection),
-            QObject::connect(&window, &QQuickWindow::afterSynchronizing, &window, stamp(2),
-                             Qt::DirectConnection),
-            QObject::connect(&window, &QQuickWindow::afterRendering, &window, stamp(3),
-                             Qt::DirectConnection),
-            QObject::connect(&window, &QQuickWindow::frameSwapped, &window, stamp(4),
-                             Qt::DirectConnection)};
+        _connections = {QObject::connect(&window, &QQuickWindow::afterAnimating, &window, stamp(0)),
+                        QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window,
+                                         stamp(1), Qt::DirectConnection),
+                        QObject::connect(&window, &QQuickWindow::afterSynchronizing, &window,
+                                         stamp(2), Qt::DirectConnection),
+                        QObject::connect(&window, &QQuickWindow::afterRendering, &window, stamp(3),
+                                         Qt::DirectConnection),
+                        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, stamp(4),
+                                         Qt::DirectConnection)};
     }
     void readContentY(std::function<double()> read) { _contentY = std::move(read); }
     void stop() {
