@@ -32,7 +32,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <thread>
 #include <vector>
 
 using namespace mirelo;
@@ -192,6 +195,160 @@ private:
     std::vector<std::pair<int, double>> _markSwaps;
 };
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A thread that only wakes every millisecond: when it wakes much later, the machine did not run
+// this process, whatever its threads had to do.
+class StallWatch {
+public:
+    StallWatch()
+        : _thread([this] {
+              double last = nowMs();
+              while (!_stop) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  const double now = nowMs();
+                  if (now - last > 8) {
+                      QMutexLocker lock(&_mutex);
+                      _stalls.push_back({last, now});
+                  }
+                  last = now;
+              }
+          }) {}
+    ~StallWatch() {
+        _stop = true;
+        _thread.join();
+    }
+    // How long the watcher was held within [from, to].
+    double heldWithin(double from, double to) {
+        QMutexLocker lock(&_mutex);
+        double held = 0;
+        for (const auto& [start, end] : _stalls) {
+            held += std::max(0.0, std::min(end, to) - std::max(start, from));
+        }
+        return held;
+    }
+
+private:
+    std::atomic<bool> _stop{false};
+    QMutex _mutex;
+    std::vector<std::pair<double, double>> _stalls;
+    std::thread _thread;
+};
+
+// Where each frame's time goes, for the frames over a limit: on the GUI thread, from its
+// animation step to the synchronisation (the grid's layout and its delegates made or reused, then
+// the wait for the render thread to be done with the previous frame), started before the previous
+// frame is swapped; on the render thread, the synchronisation, the rendering and the swap (where
+// llvmpipe rasterises).
+class StageTrace {
+public:
+    explicit StageTrace(QQuickWindow& window) {
+        const auto stamp = [this](int stage) {
+            return [this, stage] {
+                const double now = nowMs();
+                QMutexLocker lock(&_mutex);
+                if (stage == 0) {
+                    _frames.push_back({});
+                    _frames.back().contentY = _contentY ? _contentY() : 0;
+                    _frames.back().at[0] = now;
+                    _frames.back().guiCpu = threadCpuMs();
+                    return;
+                }
+                if (stage == 4 && _synced < _frames.size()) {
+                    _frames[_synced].renderCpu = threadCpuMs();
+                }
+                if (stage == 1) {
+                    // The GUI thread is blocked on the frame it prepared last.
+                    _synced = _frames.size() - 1;
+                }
+                if (_synced < _frames.size()) {
+                    _frames[_synced].at[stage] = now;
+                }
+            };
+        };
+        _connections = {QObject::connect(&window, &QQuickWindow::afterAnimating, &window, stamp(0)),
+                        QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window,
+                                         stamp(1), Qt::DirectConnection),
+                        QObject::connect(&window, &QQuickWindow::afterSynchronizing, &window,
+                                         stamp(2), Qt::DirectConnection),
+                        QObject::connect(&window, &QQuickWindow::afterRendering, &window, stamp(3),
+                                         Qt::DirectConnection),
+                        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, stamp(4),
+                                         Qt::DirectConnection)};
+    }
+    void readContentY(std::function<double()> read) { _contentY = std::move(read); }
+    void stop() {
+        for (const auto& connection : _connections) {
+            QObject::disconnect(connection);
+        }
+    }
+    // The slowest frame scrolled to between `from` and `to` px from the top: its time and where.
+    std::pair<double, double> slowest(double from = -1e12, double to = 1e12) {
+        QMutexLocker lock(&_mutex);
+        std::pair<double, double> found{0, 0};
+        for (std::size_t i = 1; i < _frames.size(); ++i) {
+            const double interval = _frames[i].at[4] - _frames[i - 1].at[4];
+            if (_frames[i].at[4] > 0 && _frames[i - 1].at[4] > 0 && interval > found.first &&
+                _frames[i].contentY >= from && _frames[i].contentY <= to) {
+                found = {interval, _frames[i].contentY};
+            }
+        }
+        return found;
+    }
+    void printSlow(double limitMs, StallWatch& stalls) {
+        QMutexLocker lock(&_mutex);
+        std::vector<double> polish, render, guiCpu, renderCpu;
+        for (std::size_t i = 1; i < _frames.size(); ++i) {
+            const Frame& frame = _frames[i];
+            if (frame.at[4] > 0 && _frames[i - 1].at[4] > 0) {
+                polish.push_back(frame.at[1] - frame.at[0]);
+                render.push_back(frame.at[4] - frame.at[2]);
+                guiCpu.push_back(frame.guiCpu - _frames[i - 1].guiCpu);
+                renderCpu.push_back(frame.renderCpu - _frames[i - 1].renderCpu);
+            }
+        }
+        std::printf("    median GUI to sync %.1f ms, render and swap %.1f ms; CPU a frame: GUI "
+                    "thread %.2f ms, render thread %.2f ms\n",
+                    median(polish), median(render), median(guiCpu), median(renderCpu));
+        for (std::size_t i = 1; i < _frames.size(); ++i) {
+            const Frame& frame = _frames[i];
+            const double interval = frame.at[4] - _frames[i - 1].at[4];
+            if (frame.at[4] == 0 || interval <= limitMs) {
+                continue;
+            }
+            std::printf("    frame %zu (contentY %.0f): %.1f ms; GUI %.1f from %.1f, "
+                        "sync %.1f, render %.1f, swap %.1f; process not run %.1f ms\n",
+                        i, frame.contentY, interval, frame.at[1] - frame.at[0],
+                        frame.at[0] - _frames[i - 1].at[4], frame.at[2] - frame.at[1],
+                        frame.at[3] - frame.at[2], frame.at[4] - frame.at[3],
+                        stalls.heldWithin(_frames[i - 1].at[4], frame.at[4]));
+        }
+    }
+
+private:
+    struct Frame {
+        double contentY = 0;
+        double at[5] = {};
+        // The CPU time of the GUI thread when its animation step starts, of the render thread
+        // when it has swapped: what each thread worked for a frame, whatever the load.
+        double guiCpu = 0;
+        double renderCpu = 0;
+    };
+    static double threadCpuMs() {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
+    }
+    std::function<double()> _contentY;
+    QMutex _mutex;
+    std::vector<Frame> _frames;
+    std::size_t _synced = std::size_t(-1);
+    std::vector<QMetaObject::Connection> _connections;
+};
+
 struct Page {
     std::unique_ptr<QQuickItem> item;
     ChannelVideosPageState* state = nullptr;
@@ -248,11 +405,6 @@ std::optional<double> drawnOnce(FrameClock& frames, ChannelVideosPageState& stat
 
 std::optional<double> firstCardsDrawn(FrameClock& frames, ChannelVideosPageState& state) {
     return drawnOnce(frames, state, [&] { return state.videos()->count() > 0; });
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 void printSeries(const char* name, const std::vector<double>& values) {
@@ -521,6 +673,8 @@ int main(int argc, char* argv[]) {
         return nullptr;
     };
     grid = find(page.item.get());
+    const bool verbose = qEnvironmentVariableIsSet("CHANNEL_BENCH_VERBOSE");
+    StallWatch stalls;
     const auto scroll = [&](const char* name, qreal step, qreal distance) {
         const qreal top = grid->property("originY").toReal();
         const qreal bottom = std::min(
@@ -535,9 +689,12 @@ int main(int argc, char* argv[]) {
             grid->setProperty("contentY", next);
             atEnd = next >= bottom;
         });
+        StageTrace trace(*window);
+        trace.readContentY([&] { return grid->property("contentY").toReal() - top; });
         window->update();
         waitFor([&] { return atEnd; }, 900000);
         QObject::disconnect(scrolling);
+        trace.stop();
         const std::vector<double> swaps = frames.swapsSince(start);
         std::vector<double> intervals;
         for (std::size_t i = 1; i < swaps.size(); ++i) {
@@ -547,11 +704,33 @@ int main(int argc, char* argv[]) {
         std::sort(sorted.begin(), sorted.end());
         const auto over =
             std::count_if(intervals.begin(), intervals.end(), [](double t) { return t > 32; });
+        // Frames still over 32 ms once the time this process was not run is taken out.
+        long long overWhenRun = 0;
+        for (std::size_t i = 0; i < intervals.size(); ++i) {
+            overWhenRun += intervals[i] - stalls.heldWithin(swaps[i], swaps[i + 1]) > 32;
+        }
         std::printf("%s (%.0f px a frame): %zu frames in %.1f s, median %.1f ms, p95 %.1f ms, "
-                    "p99 %.1f ms, max %.1f ms, %lld over 32 ms\n",
+                    "p99 %.1f ms, max %.1f ms, %lld over 32 ms (%lld over 32 ms without "
+                    "the time the process was not run)\n",
                     name, step, intervals.size(), (swaps.back() - swaps.front()) / 1000,
                     median(intervals), sorted[sorted.size() * 95 / 100],
-                    sorted[sorted.size() * 99 / 100], sorted.back(), static_cast<long long>(over));
+                    sorted[sorted.size() * 99 / 100], sorted.back(), static_cast<long long>(over),
+                    overWhenRun);
+        // Past 1 000 000 px of content, Qt Quick's renderer stops merging the cards into batches
+        // (QSG_RENDERER_COORD_LIMIT), and its first frame there makes other pipelines, whose
+        // shaders llvmpipe compiles: this bench starts each run with an empty cache folder, so
+        // Mesa's shader cache never has them, where a person's keeps them after the first time.
+        const auto [slowestMs, slowestAt] = trace.slowest();
+        const qreal limit = 1000000;
+        const auto [limitMs, limitAt] = trace.slowest(limit - 2 * grid->height(), limit);
+        std::printf("  slowest frame %.1f ms at %.0f px from the top", slowestMs, slowestAt);
+        if (limitAt > 0) {
+            std::printf("; reaching 1 000 000 px, %.1f ms at %.0f px", limitMs, limitAt);
+        }
+        std::printf("\n");
+        if (verbose) {
+            trace.printSlow(32, stalls);
+        }
     };
     const qreal gridHeight = grid->property("contentHeight").toReal();
     // The same screen at rest, redrawn: what the scrolled frames cost without scrolling.
@@ -562,6 +741,13 @@ int main(int argc, char* argv[]) {
     scroll("scrolling at fling speed", 40, 30000);
     scroll("scrolling top to bottom", gridHeight / 600, gridHeight);
 
+    if (verbose) {
+        for (int i = 0; i < 3; ++i) {
+            const double gcStart = nowMs();
+            engine.collectGarbage();
+            std::printf("  a garbage collection of the JS heap: %.1f ms\n", nowMs() - gcStart);
+        }
+    }
     const double settled = nowMs();
     waitFor([&] { return nowMs() - settled > 2000; });
     const qint64 loadedKib = residentKib();
