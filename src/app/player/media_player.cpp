@@ -143,7 +143,22 @@ void MediaPlayer::_configureEngine() {
         this);
 }
 
+void MediaPlayer::openAhead(const MediaOpenRequest& request) {
+    MediaOpenRequest paused = request;
+    paused.paused = true;
+    open(paused);
+    if (_opening) {
+        _aheadOpening = request;
+    }
+}
+
 void MediaPlayer::open(const MediaOpenRequest& request) {
+    if (const std::optional<MediaOpenRequest> ahead = std::exchange(_aheadOpening, std::nullopt);
+        ahead && (_opening || _fileLoaded) && ahead->sameMediaAs(request)) {
+        _keepAheadOpening(request.paused);
+        return;
+    }
+    _deferredAheadPause.reset();
     _settleSeeks(false);
     _dropPendingAudioTracks();
     if (!_lastError.isEmpty()) {
@@ -174,14 +189,19 @@ void MediaPlayer::open(const MediaOpenRequest& request) {
     _issueOpen();
 }
 
-void MediaPlayer::_issueOpen() {
-    _videoOutputTimer.stop();
-    if (!_deferredOpen || !_engine) {
+void MediaPlayer::_keepAheadOpening(bool paused) {
+    if (_videoOutputs > 0 && !_engine->hasRenderContext()) {
+        // Playing on before the view can draw would show the video from later than its start.
+        _deferredAheadPause = paused;
+        _videoOutputTimer.start(_tuning.videoOutputWait);
         return;
     }
-    const MediaOpenRequest request = *std::exchange(_deferredOpen, std::nullopt);
-    mpv_handle* handle = _engine->get();
+    _applyVideoOutput();
+    _setPaused(paused);
+}
 
+void MediaPlayer::_applyVideoOutput() {
+    // The engine takes a new output while a media is open: it reopens the video on it.
     const QString videoOutput = _videoOutputs > 0 && _engine->hasRenderContext()
                                     ? QStringLiteral("libmpv")
                                     : QStringLiteral("null");
@@ -189,6 +209,24 @@ void MediaPlayer::_issueOpen() {
         _setEngineProperty("vo", videoOutput);
         _engineVideoOutput = videoOutput;
     }
+}
+
+void MediaPlayer::_issueOpen() {
+    _videoOutputTimer.stop();
+    if (!_engine) {
+        return;
+    }
+    if (const std::optional<bool> paused = std::exchange(_deferredAheadPause, std::nullopt)) {
+        _applyVideoOutput();
+        _setPaused(*paused);
+        return;
+    }
+    if (!_deferredOpen) {
+        return;
+    }
+    const MediaOpenRequest request = *std::exchange(_deferredOpen, std::nullopt);
+    mpv_handle* handle = _engine->get();
+    _applyVideoOutput();
 
     std::vector<QByteArray> fields;
     for (const auto& [name, value] : request.headers) {
@@ -623,6 +661,7 @@ void MediaPlayer::_fail(const QString& reason) {
     _opening = false;
     _fileLoaded = false;
     _deferredOpen.reset();
+    _deferredAheadPause.reset();
     _lastError = reason;
     emit lastErrorChanged();
     Log::line(QStringLiteral("[MPV] opening failed: %1").arg(reason));
