@@ -155,10 +155,10 @@ void MediaPlayer::openAhead(const MediaOpenRequest& request) {
 void MediaPlayer::open(const MediaOpenRequest& request) {
     if (const std::optional<MediaOpenRequest> ahead = std::exchange(_aheadOpening, std::nullopt);
         ahead && (_opening || _fileLoaded) && ahead->sameMediaAs(request)) {
-        _keepAheadOpening(request.paused);
+        _keepAheadOpening(request);
         return;
     }
-    _deferredAheadPause.reset();
+    _deferredAhead.reset();
     _settleSeeks(false);
     _dropPendingAudioTracks();
     if (!_lastError.isEmpty()) {
@@ -189,22 +189,34 @@ void MediaPlayer::open(const MediaOpenRequest& request) {
     _issueOpen();
 }
 
-void MediaPlayer::_keepAheadOpening(bool paused) {
+void MediaPlayer::_keepAheadOpening(const MediaOpenRequest& request) {
     if (_videoOutputs > 0 && !_engine->hasRenderContext()) {
         // Playing on before the view can draw would show the video from later than its start.
-        _deferredAheadPause = paused;
+        _deferredAhead = request;
         _videoOutputTimer.start(_tuning.videoOutputWait);
         return;
     }
-    _applyVideoOutput();
-    _setPaused(paused);
+    _resumeAheadOpening(request);
+}
+
+void MediaPlayer::_resumeAheadOpening(const MediaOpenRequest& request) {
+    if (_wantedVideoOutput() != _engineVideoOutput) {
+        // The engine does not always take a new output once the media is open (the picture can
+        // stall for good): the media is opened again on the view's output. The stream's opening
+        // and the sound device are ready by then.
+        open(request);
+        return;
+    }
+    _setPaused(request.paused);
+}
+
+QString MediaPlayer::_wantedVideoOutput() const {
+    return _videoOutputs > 0 && _engine->hasRenderContext() ? QStringLiteral("libmpv")
+                                                            : QStringLiteral("null");
 }
 
 void MediaPlayer::_applyVideoOutput() {
-    // The engine takes a new output while a media is open: it reopens the video on it.
-    const QString videoOutput = _videoOutputs > 0 && _engine->hasRenderContext()
-                                    ? QStringLiteral("libmpv")
-                                    : QStringLiteral("null");
+    const QString videoOutput = _wantedVideoOutput();
     if (videoOutput != _engineVideoOutput) {
         _setEngineProperty("vo", videoOutput);
         _engineVideoOutput = videoOutput;
@@ -216,9 +228,8 @@ void MediaPlayer::_issueOpen() {
     if (!_engine) {
         return;
     }
-    if (const std::optional<bool> paused = std::exchange(_deferredAheadPause, std::nullopt)) {
-        _applyVideoOutput();
-        _setPaused(*paused);
+    if (const std::optional<MediaOpenRequest> ahead = std::exchange(_deferredAhead, std::nullopt)) {
+        _resumeAheadOpening(*ahead);
         return;
     }
     if (!_deferredOpen) {
@@ -661,7 +672,7 @@ void MediaPlayer::_fail(const QString& reason) {
     _opening = false;
     _fileLoaded = false;
     _deferredOpen.reset();
-    _deferredAheadPause.reset();
+    _deferredAhead.reset();
     _lastError = reason;
     emit lastErrorChanged();
     Log::line(QStringLiteral("[MPV] opening failed: %1").arg(reason));

@@ -89,8 +89,8 @@ public:
 
     // Opens `request` paused before its video view exists, so that the engine reads the media
     // and opens the sound device while the view is being built. The next open() of the same
-    // media keeps this opening instead of starting again: it only applies its own pause, once
-    // the attached view is ready to draw.
+    // media keeps this opening instead of starting again: once the attached view is ready to
+    // draw, it only applies its own pause, or opens the media again on the view's output.
     void openAhead(const MediaOpenRequest& request);
 
     // Adds an audio track from another address to the media being opened or played and selects
@@ -163,7 +163,9 @@ private:
 
     void _configureEngine();
     void _issueOpen();
-    void _keepAheadOpening(bool paused);
+    void _keepAheadOpening(const MediaOpenRequest& request);
+    void _resumeAheadOpening(const MediaOpenRequest& request);
+    QString _wantedVideoOutput() const;
     void _applyVideoOutput();
     void _drainEvents();
     void _handleEvent(const mpv_event& event);
@@ -192,8 +194,8 @@ private:
     std::optional<MediaOpenRequest> _deferredOpen;
     // An opening made ahead of its view, until the next open().
     std::optional<MediaOpenRequest> _aheadOpening;
-    // The pause a kept ahead opening takes once the view is ready.
-    std::optional<bool> _deferredAheadPause;
+    // The page's opening that keeps an ahead one, until the view is ready.
+    std::optional<MediaOpenRequest> _deferredAhead;
     QString _engineVideoOutput;
 
     quint64 _nextRequestId = 1;
