@@ -6,9 +6,9 @@
 #include "core/log.h"
 #include "core/text_forms.h"
 #include "core/time_limit.h"
+#include "player/video_head_start.h"
 #include "services/recommendations/interest_profile_service.h"
 #include "services/store/app_settings_service.h"
-#include "player/video_head_start.h"
 #include "services/store/library_service.h"
 
 #include <QCoroTimer>
@@ -142,10 +142,10 @@ QCoro::Task<> VideoPlayerPageState::_loadVideoInternal(
     std::optional<QString> muxedFailure;
     std::optional<QString> refusal;
     try {
-        const QString url = co_await withinTimeLimit(
-            _muxedAddress(), _services.playerPageTiming.muxedLimit,
-            QStringLiteral("Aucun flux 360p en %1 ms.")
-                .arg(_services.playerPageTiming.muxedLimit.count()));
+        const QString url =
+            co_await withinTimeLimit(_muxedAddress(), _services.playerPageTiming.muxedLimit,
+                                     QStringLiteral("Aucun flux 360p en %1 ms.")
+                                         .arg(_services.playerPageTiming.muxedLimit.count()));
         if (!self) {
             co_return;
         }
