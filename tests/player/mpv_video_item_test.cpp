@@ -179,9 +179,8 @@ TEST(MpvVideoItem, PlayerAndViewOutliveEachOther) {
 }
 
 // A player opened ahead of its view (the start of `mirelo --play`) reads the media and waits,
-// paused at the start. The page's own opening of the same media keeps that opening rather than
-// loading it again, and the video plays from its start and is drawn once the view bound
-// meanwhile can draw.
+// paused at the start. The page's own opening of the same media keeps that opening while the
+// view bound meanwhile cannot draw yet; once it can, the video plays from its start and is drawn.
 TEST(MpvVideoItem, OpeningMadeAheadOfTheViewIsKeptAndDrawn) {
     Log::Capture log;
     const QString media = TestMedia::files().videoWithAudio;
