@@ -155,6 +155,11 @@ int mirelo_main(int argc, char* argv[], const MireloWindowHooks* hooks) {
     }
     mirelo::applyStartOptions(options);
     mirelo::StartupWarmUp warmUp;
+    if (options.videoToPlay) {
+        // The video's first picture matters more than the window's: the media libraries load
+        // beside the window's start-up, which then waits on the dynamic loader now and then.
+        warmUp.loadMediaLibraries();
+    }
     mirelo::initializeServices();
     // Its record is looked for while the window is made.
     const QPointer<mirelo::StartupPlay> play =

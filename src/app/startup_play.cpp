@@ -1,9 +1,11 @@
 #include "startup_play.h"
 
+#include "app_services.h"
 #include "core/detached_task.h"
 #include "core/endpoints.h"
 #include "core/failure.h"
 #include "core/log.h"
+#include "player/video_head_start.h"
 #include "services/store/library_service.h"
 #include "services/youtube/youtube_service.h"
 
@@ -28,12 +30,14 @@ std::optional<VideoItem> storedRecord(const LibraryService& library, const QStri
 
 StartupPlay::StartupPlay(QString videoId, const LibraryService& library, QObject* parent)
     : QObject(parent) {
-    if ((_video = storedRecord(library, videoId))) {
-        return;
-    }
     YoutubeServiceOptions options = YoutubeServiceOptions::standard();
     options.requestTimeLimit = descriptionTimeLimit;
     _youtube = std::make_unique<YoutubeService>(options);
+    // Asked first: the media's opening is the longer way to the first picture.
+    detached(_findAddress(videoId), this, QStringLiteral("Ouverture de la vidéo"));
+    if ((_video = storedRecord(library, videoId))) {
+        return;
+    }
     detached(_findRecord(std::move(videoId)), this, QStringLiteral("Ouverture de la vidéo"));
 }
 
@@ -62,6 +66,28 @@ QCoro::Task<> StartupPlay::_findRecord(QString videoId) {
     _openWhenReady();
 }
 
+QCoro::Task<> StartupPlay::_findAddress(QString videoId) {
+    QPointer<StartupPlay> self(this);
+    try {
+        const QString address = co_await _youtube->getPlayableMuxedUrl(videoId);
+        if (!self) {
+            co_return;
+        }
+        auto player = std::make_unique<MediaPlayer>(AppServices::instance().set().player);
+        player->openAhead(MediaOpenRequest{address, {}, {}, false});
+        VideoHeadStart::offer(videoId, address, std::move(player));
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return;
+        }
+        // The page asks again, and says why when it cannot play the video.
+        Log::line(QStringLiteral("[STARTUP] no 360p address ahead for %1: %2")
+                      .arg(videoId, describeError(error)));
+    }
+    _addressSettled = true;
+    _openWhenReady();
+}
+
 void StartupPlay::openIn(QQuickWindow* window) {
     _window = window;
     _windowGiven = true;
@@ -69,13 +95,14 @@ void StartupPlay::openIn(QQuickWindow* window) {
 }
 
 void StartupPlay::_openWhenReady() {
-    if (!_windowGiven || !_video) {
+    if (!_windowGiven || !_video || !_addressSettled) {
         return;
     }
     if (_window) {
         QMetaObject::invokeMethod(_window, "openVideo",
                                   Q_ARG(QVariant, QVariant::fromValue(*_video)));
     }
+    VideoHeadStart::drop();
     deleteLater();
 }
 

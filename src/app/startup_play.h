@@ -19,8 +19,10 @@ class YoutubeService;
 // Opens the video of `mirelo --play VIDEO_ID` in the window's player page. The page is made with
 // the library's own record of the video when it has one, else with YouTube's description of it
 // (asked at once, so that it is usually there by the first frame), else with a record of the id
-// alone: the page then says itself when it cannot play it. Deletes itself once the page is
-// opened or the window has gone.
+// alone: the page then says itself when it cannot play it. The 360p address is asked at once too,
+// and opened in a player as soon as it comes, so that the media is read while the page is built;
+// the page opens once both answers are in and takes that player (`VideoHeadStart`). Deletes
+// itself once the page is opened or the window has gone.
 class StartupPlay : public QObject {
     Q_OBJECT
 
@@ -37,10 +39,12 @@ public:
 
 private:
     QCoro::Task<> _findRecord(QString videoId);
+    QCoro::Task<> _findAddress(QString videoId);
     void _openWhenReady();
 
     std::unique_ptr<YoutubeService> _youtube;
     std::optional<VideoItem> _video;
+    bool _addressSettled = false;
     QPointer<QQuickWindow> _window;
     bool _windowGiven = false;
 };

@@ -211,6 +211,41 @@ TEST_F(MediaPlayerTest, ALaterOpeningReplacesOneStillLoading) {
     EXPECT_EQ(failures.count(), 0);
 }
 
+// An opening made ahead of its page waits paused at the start; the page's opening keeps it only
+// when it asks for the same media from the same start, and replaces it otherwise.
+TEST(MediaPlayerAhead, KeptOnlyByAnOpeningOfTheSameMedia) {
+    const QString media = TestMedia::files().videoWithAudio;
+    const struct {
+        const char* name;
+        MediaOpenRequest pageOpening;
+        bool kept;
+        int height;
+    } cases[] = {
+        {"same media", request(media), true, 360},
+        {"same media from elsewhere", request(media, 2s), false, 360},
+        {"another media", request(TestMedia::files().videoOnly), false, 720},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MediaPlayer player(silentTuning());
+        player.openAhead(request(media));
+        ASSERT_TRUE(QCoro::waitFor(player.waitForDuration([](auto d) { return d > 0ms; }, 10s)))
+            << player.lastError().toStdString();
+        EXPECT_TRUE(
+            player.state() == State::paused ||
+            QCoro::waitFor(player.waitForState([](State s) { return s == State::paused; }, 5s)));
+        EXPECT_EQ(player.position(), 0ms);
+
+        auto moved = player.waitForPosition(
+            [start = c.pageOpening.start](auto p) { return p > start + 300ms; }, startLimit);
+        player.open(c.pageOpening);
+        EXPECT_EQ(player.duration() > 0ms, c.kept);
+        ASSERT_TRUE(QCoro::waitFor(moved)) << player.lastError().toStdString();
+        EXPECT_EQ(player.state(), State::playing);
+        EXPECT_EQ(player.videoHeight(), c.height);
+    }
+}
+
 // The switch to separate video and audio at the current position, as a page does it: open
 // paused, add the audio, set the rate and play at once, then wait for the new height.
 TEST_F(MediaPlayerTest, SwitchesToAnotherMediaAtTheSamePosition) {

@@ -177,3 +177,36 @@ TEST(MpvVideoItem, PlayerAndViewOutliveEachOther) {
     const auto reached = second.position();
     EXPECT_TRUE(waitPlayingPast(second, reached + 500ms));
 }
+
+// A player opened ahead of its view (the start of `mirelo --play`) reads the media and waits,
+// paused at the start. The page's own opening of the same media keeps that opening while the
+// view bound meanwhile cannot draw yet; once it can, the video plays from its start and is drawn.
+TEST(MpvVideoItem, OpeningMadeAheadOfTheViewIsKeptAndDrawn) {
+    Log::Capture log;
+    const QString media = TestMedia::files().videoWithAudio;
+    MediaPlayer player(silentTuning());
+    player.openAhead(MediaOpenRequest{media, {}, 0ms, false});
+    ASSERT_TRUE(QCoro::waitFor(player.waitForDuration([](auto d) { return d > 0ms; }, 15s)))
+        << player.lastError().toStdString();
+    const std::chrono::milliseconds duration = player.duration();
+    EXPECT_TRUE(eventually([&] { return player.state() == MediaPlayer::State::paused; }));
+    EXPECT_TRUE(staysFor([&] { return player.position() == 0ms; }, 300ms));
+
+    VideoWindow view;
+    ASSERT_TRUE(view.window);
+    view.video()->setPlayer(&player);
+    player.open(MediaOpenRequest{media, {}, 0ms, false});
+    EXPECT_EQ(player.duration(), duration) << "opened again instead of kept";
+    EXPECT_EQ(player.position(), 0ms) << "played on before the view could draw";
+    view.window->show();
+    ASSERT_TRUE(exposed(*view.window));
+    ASSERT_TRUE(waitPlayingPast(player, 1000ms)) << player.lastError().toStdString();
+    QImage frame;
+    EXPECT_TRUE(eventually([&] {
+        frame = test::takeScreenshot(*view.window, "mpv_video_item_head_start");
+        return distinctColours(frame) > 50;
+    })) << distinctColours(frame)
+        << " colours";
+    EXPECT_TRUE(log.lines().filter(QStringLiteral("opening failed")).isEmpty())
+        << log.lines().join('\n').toStdString();
+}

@@ -1,3 +1,4 @@
+#include "player/video_head_start.h"
 #include "screens/player_page_fixture.h"
 #include "support/qt_printers.h"
 
@@ -90,6 +91,33 @@ TEST_F(VideoPlayerPageTest, TheChosen360pNeverAsksForHd) {
     EXPECT_TRUE(playsPast(*page, 500ms));
     EXPECT_EQ(extractions(), 0);
     EXPECT_FALSE(page->hdActive());
+}
+
+// `mirelo --play` finds the 360p address and opens it in a player before its page exists: the
+// page of that video plays in that player without asking for the address again; a page of
+// another video takes the player but asks for its own address and plays that.
+TEST_F(VideoPlayerPageTest, TakesTheStartMadeAheadOfIt) {
+    settings.setDefaultResolution(360);
+    const QString address = media.address("/muxed.mp4");
+    const auto reelRequests = [&] {
+        return std::count_if(web.requests().cbegin(), web.requests().cend(),
+                             [](const FakeRequest& request) { return request.path == reelPath; });
+    };
+    for (const QString& id : {QStringLiteral("vidPlayer01"), QStringLiteral("autreVideo1")}) {
+        SCOPED_TRACE(id.toStdString());
+        const auto asked = reelRequests();
+        auto player = std::make_unique<MediaPlayer>(playerTuning);
+        const MediaPlayer* ahead = player.get();
+        player->openAhead(MediaOpenRequest{address, {}, 0ms, false});
+        VideoHeadStart::offer(QStringLiteral("vidPlayer01"), address, std::move(player));
+
+        auto page = openLoaded(video(id));
+        EXPECT_EQ(page->player(), ahead);
+        EXPECT_EQ(page->errorMessage(), "");
+        EXPECT_TRUE(playsPast(*page, 500ms));
+        EXPECT_EQ(reelRequests() - asked, id == "vidPlayer01" ? 0 : 1);
+        VideoHeadStart::drop();
+    }
 }
 
 TEST_F(VideoPlayerPageTest, ResumesAStoredPositionOfFiveSecondsOrMore) {

@@ -143,7 +143,22 @@ void MediaPlayer::_configureEngine() {
         this);
 }
 
+void MediaPlayer::openAhead(const MediaOpenRequest& request) {
+    MediaOpenRequest paused = request;
+    paused.paused = true;
+    open(paused);
+    if (_opening) {
+        _aheadOpening = request;
+    }
+}
+
 void MediaPlayer::open(const MediaOpenRequest& request) {
+    if (const std::optional<MediaOpenRequest> ahead = std::exchange(_aheadOpening, std::nullopt);
+        ahead && (_opening || _fileLoaded) && ahead->sameMediaAs(request)) {
+        _keepAheadOpening(request);
+        return;
+    }
+    _deferredAhead.reset();
     _settleSeeks(false);
     _dropPendingAudioTracks();
     if (!_lastError.isEmpty()) {
@@ -174,21 +189,55 @@ void MediaPlayer::open(const MediaOpenRequest& request) {
     _issueOpen();
 }
 
-void MediaPlayer::_issueOpen() {
-    _videoOutputTimer.stop();
-    if (!_deferredOpen || !_engine) {
+void MediaPlayer::_keepAheadOpening(const MediaOpenRequest& request) {
+    if (_videoOutputs > 0 && !_engine->hasRenderContext()) {
+        // Playing on before the view can draw would show the video from later than its start.
+        _deferredAhead = request;
+        _videoOutputTimer.start(_tuning.videoOutputWait);
         return;
     }
-    const MediaOpenRequest request = *std::exchange(_deferredOpen, std::nullopt);
-    mpv_handle* handle = _engine->get();
+    _resumeAheadOpening(request);
+}
 
-    const QString videoOutput = _videoOutputs > 0 && _engine->hasRenderContext()
-                                    ? QStringLiteral("libmpv")
-                                    : QStringLiteral("null");
+void MediaPlayer::_resumeAheadOpening(const MediaOpenRequest& request) {
+    if (_wantedVideoOutput() != _engineVideoOutput) {
+        // The engine does not always take a new output once the media is open (the picture can
+        // stall for good): the media is opened again on the view's output. The stream's opening
+        // and the sound device are ready by then.
+        open(request);
+        return;
+    }
+    _setPaused(request.paused);
+}
+
+QString MediaPlayer::_wantedVideoOutput() const {
+    return _videoOutputs > 0 && _engine->hasRenderContext() ? QStringLiteral("libmpv")
+                                                            : QStringLiteral("null");
+}
+
+void MediaPlayer::_applyVideoOutput() {
+    const QString videoOutput = _wantedVideoOutput();
     if (videoOutput != _engineVideoOutput) {
         _setEngineProperty("vo", videoOutput);
         _engineVideoOutput = videoOutput;
     }
+}
+
+void MediaPlayer::_issueOpen() {
+    _videoOutputTimer.stop();
+    if (!_engine) {
+        return;
+    }
+    if (const std::optional<MediaOpenRequest> ahead = std::exchange(_deferredAhead, std::nullopt)) {
+        _resumeAheadOpening(*ahead);
+        return;
+    }
+    if (!_deferredOpen) {
+        return;
+    }
+    const MediaOpenRequest request = *std::exchange(_deferredOpen, std::nullopt);
+    mpv_handle* handle = _engine->get();
+    _applyVideoOutput();
 
     std::vector<QByteArray> fields;
     for (const auto& [name, value] : request.headers) {
@@ -623,6 +672,7 @@ void MediaPlayer::_fail(const QString& reason) {
     _opening = false;
     _fileLoaded = false;
     _deferredOpen.reset();
+    _deferredAhead.reset();
     _lastError = reason;
     emit lastErrorChanged();
     Log::line(QStringLiteral("[MPV] opening failed: %1").arg(reason));

@@ -30,6 +30,11 @@ struct MediaOpenRequest {
     QList<std::pair<QString, QString>> headers;
     std::chrono::milliseconds start{0};
     bool paused = false;
+
+    // The same media from the same start; the pause may differ.
+    bool sameMediaAs(const MediaOpenRequest& other) const {
+        return address == other.address && headers == other.headers && start == other.start;
+    }
 };
 
 // Settings of one player that tests shorten or change; the product keeps the defaults.
@@ -81,6 +86,12 @@ public:
     Q_INVOKABLE void open(const QString& address) {
         open(MediaOpenRequest{address, {}, {}, false});
     }
+
+    // Opens `request` paused before its video view exists, so that the engine reads the media
+    // and opens the sound device while the view is being built. The next open() of the same
+    // media keeps this opening instead of starting again: once the attached view is ready to
+    // draw, it only applies its own pause, or opens the media again on the view's output.
+    void openAhead(const MediaOpenRequest& request);
 
     // Adds an audio track from another address to the media being opened or played and selects
     // it. Gives whether the engine took it; an opening replaced or failed first gives false.
@@ -152,6 +163,10 @@ private:
 
     void _configureEngine();
     void _issueOpen();
+    void _keepAheadOpening(const MediaOpenRequest& request);
+    void _resumeAheadOpening(const MediaOpenRequest& request);
+    QString _wantedVideoOutput() const;
+    void _applyVideoOutput();
     void _drainEvents();
     void _handleEvent(const mpv_event& event);
     void _handleCommandReply(const mpv_event& event);
@@ -177,6 +192,10 @@ private:
     std::atomic<bool> _wakeupPosted{false};
     int _videoOutputs = 0;
     std::optional<MediaOpenRequest> _deferredOpen;
+    // An opening made ahead of its view, until the next open().
+    std::optional<MediaOpenRequest> _aheadOpening;
+    // The page's opening that keeps an ahead one, until the view is ready.
+    std::optional<MediaOpenRequest> _deferredAhead;
     QString _engineVideoOutput;
 
     quint64 _nextRequestId = 1;

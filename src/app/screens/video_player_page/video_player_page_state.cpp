@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/text_forms.h"
 #include "core/time_limit.h"
+#include "player/video_head_start.h"
 #include "services/recommendations/interest_profile_service.h"
 #include "services/store/app_settings_service.h"
 #include "services/store/library_service.h"
@@ -32,6 +33,13 @@ QCoro::Task<> stopOutlivingOwner(std::shared_ptr<WindowsEmbeddedProgressiveServi
     co_await session->stop();
 }
 
+std::unique_ptr<MediaPlayer> headStartOr(const MediaPlayerTuning& tuning) {
+    if (std::unique_ptr<MediaPlayer> player = VideoHeadStart::takePlayer()) {
+        return player;
+    }
+    return std::make_unique<MediaPlayer>(tuning);
+}
+
 } // namespace
 
 VideoPlayerPageState::VideoPlayerPageState(QObject* parent)
@@ -42,8 +50,9 @@ VideoPlayerPageState::VideoPlayerPageState(VideoItem video, AppServiceSet servic
       _youtube(std::make_unique<YoutubeService>(_services.youtube)),
       _relay(std::make_unique<WindowsMediaRelayService>()),
       _progressive(std::make_shared<WindowsEmbeddedProgressiveService>(*_services.mediaCache)),
-      // Made with the page so that its video view is bound to it from the first frame.
-      _player(std::make_unique<MediaPlayer>(_services.player)),
+      // Made with the page so that its video view is bound to it from the first frame, unless
+      // one was made ahead of the page.
+      _player(headStartOr(_services.player)),
       _targetHeight(_services.settings->defaultResolution()),
       _controls(std::make_unique<VideoPlayerControlsState>(_player.get(),
                                                            _services.player.commandWait, this)),
@@ -133,10 +142,10 @@ QCoro::Task<> VideoPlayerPageState::_loadVideoInternal(
     std::optional<QString> muxedFailure;
     std::optional<QString> refusal;
     try {
-        const QString url = co_await withinTimeLimit(
-            _youtube->getPlayableMuxedUrl(_video.id), _services.playerPageTiming.muxedLimit,
-            QStringLiteral("Aucun flux 360p en %1 ms.")
-                .arg(_services.playerPageTiming.muxedLimit.count()));
+        const QString url =
+            co_await withinTimeLimit(_muxedAddress(), _services.playerPageTiming.muxedLimit,
+                                     QStringLiteral("Aucun flux 360p en %1 ms.")
+                                         .arg(_services.playerPageTiming.muxedLimit.count()));
         if (!self) {
             co_return;
         }
@@ -237,6 +246,13 @@ QCoro::Task<> VideoPlayerPageState::_loadVideoInternal(
             _failLoad();
         }
     }
+}
+
+QCoro::Task<QString> VideoPlayerPageState::_muxedAddress() {
+    if (std::optional<QString> known = VideoHeadStart::takeAddress(_video.id)) {
+        co_return *known;
+    }
+    co_return co_await _youtube->getPlayableMuxedUrl(_video.id);
 }
 
 void VideoPlayerPageState::_failLoad(const QString& message, bool retryable) {

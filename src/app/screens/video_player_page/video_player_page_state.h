@@ -117,6 +117,8 @@ public:
     QCoro::Task<> _loadVideo();
     QCoro::Task<> _loadVideoInternal(std::optional<std::chrono::milliseconds> forcedResumePosition,
                                      bool forcePlay);
+    // The 360p address: the one found ahead of the page when there is one, else asked.
+    QCoro::Task<QString> _muxedAddress();
     QCoro::Task<> _waitForMediaReady(std::chrono::milliseconds target);
     QCoro::Task<> _seekAndConfirm(std::chrono::milliseconds target);
     static bool _isCloseToTarget(std::chrono::milliseconds position,
