@@ -2,6 +2,7 @@
 
 #include "components/snack_message_service.h"
 #include "core/preference_store.h"
+#include "player/video_head_start.h"
 #include "services/channels/channel_catalog_service.h"
 #include "services/google/google_auth_service.h"
 #include "services/google/google_oauth_config_service.h"
@@ -50,6 +51,11 @@ RadarService& processRadar() {
     return service;
 }
 
+VideoHeadStart& processHeadStart() {
+    static VideoHeadStart headStart;
+    return headStart;
+}
+
 } // namespace
 
 AppServiceSet AppServiceSet::standard() {
@@ -70,6 +76,7 @@ AppServiceSet AppServiceSet::standard() {
     set.channelPreviews = &ChannelPreviewMetadataService::instance();
     set.channelCatalog = &ChannelCatalogService::instance();
     set.videoCatalogue = &WindowsChannelVideoCatalogService::instance();
+    set.headStart = &processHeadStart();
     set.youtube = YoutubeServiceOptions::standard();
     return set;
 }
@@ -96,6 +103,7 @@ void AppServiceSet::fillMissingFrom(const AppServiceSet& other) {
     fill(googleAuth, other.googleAuth);
     fill(channelCatalog, other.channelCatalog);
     fill(videoCatalogue, other.videoCatalogue);
+    fill(headStart, other.headStart);
 }
 
 } // namespace mirelo

@@ -20,6 +20,7 @@ class PreferredLanguageService;
 class RadarService;
 class SnackMessageService;
 class SponsorBlockService;
+class VideoHeadStart;
 class WindowsChannelVideoCatalogService;
 class WindowsHdService;
 
@@ -44,6 +45,8 @@ struct AppServiceSet {
     // The ranking of the channels the user watches, and yt-dlp's channel catalogues.
     ChannelCatalogService* channelCatalog = nullptr;
     WindowsChannelVideoCatalogService* videoCatalogue = nullptr;
+    // The video `mirelo --play` started before its page, for the next player page.
+    VideoHeadStart* headStart = nullptr;
     YoutubeServiceOptions youtube;
     MediaPlayerTuning player;
     VideoPlayerPageTiming playerPageTiming;

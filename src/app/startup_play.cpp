@@ -73,9 +73,12 @@ QCoro::Task<> StartupPlay::_findAddress(QString videoId) {
         if (!self) {
             co_return;
         }
-        auto player = std::make_unique<MediaPlayer>(AppServices::instance().set().player);
-        player->openAhead(MediaOpenRequest{address, {}, {}, false});
-        VideoHeadStart::offer(videoId, address, std::move(player));
+        const AppServiceSet& services = AppServices::instance().set();
+        if (services.headStart) {
+            auto player = std::make_unique<MediaPlayer>(services.player);
+            player->openAhead(MediaOpenRequest{address, {}, {}, false});
+            services.headStart->offer(videoId, address, std::move(player));
+        }
     } catch (const std::exception& error) {
         if (!self) {
             co_return;
@@ -102,7 +105,9 @@ void StartupPlay::_openWhenReady() {
         QMetaObject::invokeMethod(_window, "openVideo",
                                   Q_ARG(QVariant, QVariant::fromValue(*_video)));
     }
-    VideoHeadStart::drop();
+    if (VideoHeadStart* headStart = AppServices::instance().set().headStart) {
+        headStart->drop();
+    }
     deleteLater();
 }
 

@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 namespace mirelo::test {
 
@@ -86,8 +87,9 @@ public:
     }
 
     // Opens the page and lets it run until its first load has ended (ready or failed).
-    std::unique_ptr<VideoPlayerPageState> openLoaded(const VideoItem& item) {
-        auto page = std::make_unique<VideoPlayerPageState>(item, services());
+    std::unique_ptr<VideoPlayerPageState> openLoaded(const VideoItem& item,
+                                                     std::optional<AppServiceSet> with = {}) {
+        auto page = std::make_unique<VideoPlayerPageState>(item, with ? *with : services());
         QSignalSpy finished(page.get(), &VideoPlayerPageState::loadFinished);
         page->start();
         EXPECT_TRUE(eventually([&] { return finished.count() > 0; }, std::chrono::seconds(20)));

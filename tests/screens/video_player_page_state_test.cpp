@@ -109,14 +109,16 @@ TEST_F(VideoPlayerPageTest, TakesTheStartMadeAheadOfIt) {
         auto player = std::make_unique<MediaPlayer>(playerTuning);
         const MediaPlayer* ahead = player.get();
         player->openAhead(MediaOpenRequest{address, {}, 0ms, false});
-        VideoHeadStart::offer(QStringLiteral("vidPlayer01"), address, std::move(player));
+        VideoHeadStart headStart;
+        headStart.offer(QStringLiteral("vidPlayer01"), address, std::move(player));
+        AppServiceSet withHeadStart = services();
+        withHeadStart.headStart = &headStart;
 
-        auto page = openLoaded(video(id));
+        auto page = openLoaded(video(id), withHeadStart);
         EXPECT_EQ(page->player(), ahead);
         EXPECT_EQ(page->errorMessage(), "");
         EXPECT_TRUE(playsPast(*page, 500ms));
         EXPECT_EQ(reelRequests() - asked, id == "vidPlayer01" ? 0 : 1);
-        VideoHeadStart::drop();
     }
 }
 

@@ -1,38 +1,28 @@
 #include "player/video_head_start.h"
 
 namespace mirelo {
-namespace {
-
-struct HeadStart {
-    QString videoId;
-    std::optional<QString> address;
-    std::unique_ptr<MediaPlayer> player;
-};
-
-HeadStart& current() {
-    static HeadStart headStart;
-    return headStart;
-}
-
-} // namespace
 
 void VideoHeadStart::offer(QString videoId, QString address, std::unique_ptr<MediaPlayer> player) {
-    current() = HeadStart{std::move(videoId), std::move(address), std::move(player)};
+    _videoId = std::move(videoId);
+    _address = std::move(address);
+    _player = std::move(player);
 }
 
 std::unique_ptr<MediaPlayer> VideoHeadStart::takePlayer() {
-    return std::move(current().player);
+    return std::move(_player);
 }
 
 std::optional<QString> VideoHeadStart::takeAddress(const QString& videoId) {
-    if (current().videoId != videoId) {
+    if (_videoId != videoId) {
         return std::nullopt;
     }
-    return std::exchange(current().address, std::nullopt);
+    return std::exchange(_address, std::nullopt);
 }
 
 void VideoHeadStart::drop() {
-    current() = HeadStart{};
+    _videoId.clear();
+    _address.reset();
+    _player.reset();
 }
 
 } // namespace mirelo

@@ -15,11 +15,16 @@ namespace mirelo {
 // for it again. One at a time, on the GUI thread.
 class VideoHeadStart {
 public:
-    static void offer(QString videoId, QString address, std::unique_ptr<MediaPlayer> player);
-    static std::unique_ptr<MediaPlayer> takePlayer();
-    static std::optional<QString> takeAddress(const QString& videoId);
+    void offer(QString videoId, QString address, std::unique_ptr<MediaPlayer> player);
+    std::unique_ptr<MediaPlayer> takePlayer();
+    std::optional<QString> takeAddress(const QString& videoId);
     // Ends what no page took.
-    static void drop();
+    void drop();
+
+private:
+    QString _videoId;
+    std::optional<QString> _address;
+    std::unique_ptr<MediaPlayer> _player;
 };
 
 } // namespace mirelo

@@ -33,8 +33,9 @@ QCoro::Task<> stopOutlivingOwner(std::shared_ptr<WindowsEmbeddedProgressiveServi
     co_await session->stop();
 }
 
-std::unique_ptr<MediaPlayer> headStartOr(const MediaPlayerTuning& tuning) {
-    if (std::unique_ptr<MediaPlayer> player = VideoHeadStart::takePlayer()) {
+std::unique_ptr<MediaPlayer> headStartOr(VideoHeadStart* headStart,
+                                         const MediaPlayerTuning& tuning) {
+    if (std::unique_ptr<MediaPlayer> player = headStart ? headStart->takePlayer() : nullptr) {
         return player;
     }
     return std::make_unique<MediaPlayer>(tuning);
@@ -52,7 +53,7 @@ VideoPlayerPageState::VideoPlayerPageState(VideoItem video, AppServiceSet servic
       _progressive(std::make_shared<WindowsEmbeddedProgressiveService>(*_services.mediaCache)),
       // Made with the page so that its video view is bound to it from the first frame, unless
       // one was made ahead of the page.
-      _player(headStartOr(_services.player)),
+      _player(headStartOr(_services.headStart, _services.player)),
       _targetHeight(_services.settings->defaultResolution()),
       _controls(std::make_unique<VideoPlayerControlsState>(_player.get(),
                                                            _services.player.commandWait, this)),
@@ -249,7 +250,9 @@ QCoro::Task<> VideoPlayerPageState::_loadVideoInternal(
 }
 
 QCoro::Task<QString> VideoPlayerPageState::_muxedAddress() {
-    if (std::optional<QString> known = VideoHeadStart::takeAddress(_video.id)) {
+    std::optional<QString> known =
+        _services.headStart ? _services.headStart->takeAddress(_video.id) : std::nullopt;
+    if (known) {
         co_return *known;
     }
     co_return co_await _youtube->getPlayableMuxedUrl(_video.id);
