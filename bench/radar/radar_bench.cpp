@@ -386,8 +386,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const double first = latencies.takeFirst();
-    toFeed.removeFirst();
-    toFrame.removeFirst();
+    const double firstToFeed = toFeed.takeFirst();
+    const double firstToFrame = toFrame.takeFirst();
     for (int s = 0; s < shuffles; ++s) {
         runFor(300);
         const int before = searches;
@@ -405,8 +405,8 @@ int main(int argc, char* argv[]) {
                 first, shuffles, median(latencies),
                 *std::min_element(latencies.cbegin(), latencies.cend()),
                 *std::max_element(latencies.cbegin(), latencies.cend()));
-    std::printf("  of which last answer to the feed taken by the home tab: median %.1f ms; feed "
-                "taken to the frame swapped: median %.1f ms\n",
-                median(toFeed), median(toFrame));
+    std::printf("  of which last answer to the feed taken by the home tab: first %.1f ms, median "
+                "%.1f ms; feed taken to the frame swapped: first %.1f ms, median %.1f ms\n",
+                firstToFeed, median(toFeed), firstToFrame, median(toFrame));
     return 0;
 }
