@@ -67,6 +67,18 @@ int distinctColours(const QImage& image) {
     return colours.size();
 }
 
+// The window's picture once it shows the test pattern (colour bars, a gradient and a counter;
+// an undrawn view is one colour), saved under `name`; a null image when it never does.
+QImage drawnPattern(QQuickWindow& window, const char* name) {
+    QImage frame;
+    const bool drawn = eventually([&] {
+        frame = test::takeScreenshot(window, name);
+        return distinctColours(frame) > 50;
+    });
+    EXPECT_TRUE(drawn) << distinctColours(frame) << " colours";
+    return frame;
+}
+
 } // namespace
 
 TEST(MpvVideoItem, DrawsThePlayersVideoInAWindow) {
@@ -83,13 +95,7 @@ TEST(MpvVideoItem, DrawsThePlayersVideoInAWindow) {
     ASSERT_TRUE(waitPlayingPast(player, 1500ms)) << player.lastError().toStdString();
     EXPECT_EQ(player.videoHeight(), 360);
 
-    // The test pattern has colour bars, a gradient and a counter; an undrawn view is one colour.
-    QImage frame;
-    EXPECT_TRUE(eventually([&] {
-        frame = test::takeScreenshot(*view.window, "mpv_video_item_playing");
-        return distinctColours(frame) > 50;
-    })) << distinctColours(frame)
-        << " colours";
+    const QImage frame = drawnPattern(*view.window, "mpv_video_item_playing");
     ASSERT_FALSE(frame.isNull());
     // Upright: the black bar on the left above the colour gradient, which starts green.
     const QColor aboveGradient = frame.pixelColor(20, 60);
@@ -201,12 +207,7 @@ TEST(MpvVideoItem, OpeningMadeAheadOfTheViewIsKeptAndDrawn) {
     view.window->show();
     ASSERT_TRUE(exposed(*view.window));
     ASSERT_TRUE(waitPlayingPast(player, 1000ms)) << player.lastError().toStdString();
-    QImage frame;
-    EXPECT_TRUE(eventually([&] {
-        frame = test::takeScreenshot(*view.window, "mpv_video_item_head_start");
-        return distinctColours(frame) > 50;
-    })) << distinctColours(frame)
-        << " colours";
+    drawnPattern(*view.window, "mpv_video_item_head_start");
     EXPECT_TRUE(log.lines().filter(QStringLiteral("opening failed")).isEmpty())
         << log.lines().join('\n').toStdString();
 }

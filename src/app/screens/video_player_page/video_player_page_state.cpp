@@ -133,7 +133,6 @@ QCoro::Task<> VideoPlayerPageState::_loadVideoInternal(
     QElapsedTimer stopwatch;
     stopwatch.start();
     _setLoading(true);
-    _canRetry = true;
     _setErrorMessage(QString());
     _setLabels(false,
                _targetHeight == 0 ? QStringLiteral("Auto")
@@ -261,8 +260,7 @@ QCoro::Task<QString> VideoPlayerPageState::_muxedAddress() {
 void VideoPlayerPageState::_failLoad(const QString& message, bool retryable) {
     _setRestoringPosition(false);
     _setLoading(false);
-    _canRetry = retryable;
-    _setErrorMessage(message.isEmpty() ? loadFailureText : message);
+    _setErrorMessage(message.isEmpty() ? loadFailureText : message, retryable);
 }
 
 std::optional<std::chrono::milliseconds> VideoPlayerPageState::_storedResumePosition() const {
@@ -451,10 +449,11 @@ void VideoPlayerPageState::_setRestoringPosition(bool restoring) {
     }
 }
 
-void VideoPlayerPageState::_setErrorMessage(const QString& message) {
+void VideoPlayerPageState::_setErrorMessage(const QString& message, bool retryable) {
     _controls->setLoadState(_isLoading, !message.isEmpty());
-    if (_errorMessage != message) {
+    if (_errorMessage != message || _canRetry != retryable) {
         _errorMessage = message;
+        _canRetry = retryable;
         emit errorMessageChanged();
     }
 }

@@ -180,7 +180,7 @@ private:
     void _failLoad(const QString& message = QString(), bool retryable = true);
     void _setLoading(bool loading);
     void _setRestoringPosition(bool restoring);
-    void _setErrorMessage(const QString& message);
+    void _setErrorMessage(const QString& message, bool retryable = true);
     void _setLabels(bool hdActive, const QString& quality, const QString& streamMode);
     void _setStreamModeLabel(const QString& streamMode);
     void _setPosition(std::chrono::milliseconds position);
