@@ -131,7 +131,15 @@ TEST_F(YoutubeWebClientTest, CloseEndsARunningRequestWithAFailure) {
     slow.delay = 10s;
     server.on(searchPath, slow);
     YoutubeWebClient patient(endpointsOf(server), 60s);
-    QTimer::singleShot(20ms, [&] { patient.close(); });
+    // Closed once the server holds the request: a fixed delay could close it before it is sent.
+    QTimer closeOnceAsked;
+    QObject::connect(&closeOnceAsked, &QTimer::timeout, [&] {
+        if (server.requestCount(searchPath) > 0) {
+            closeOnceAsked.stop();
+            patient.close();
+        }
+    });
+    closeOnceAsked.start(5ms);
 
     const auto outcome = runToEnd(patient.search("test"));
 
