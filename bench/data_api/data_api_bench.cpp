@@ -1,14 +1,17 @@
 // The whole upload list of one channel through the YouTube Data API client, against the fake
-// Google of the tests (see bench/README.md and measure.py). Two roles:
-//   data_api_bench serve VIDEOS URLS_FILE
+// Google of the tests (see bench/README.md and measure.py). Three roles:
+//   data_api_bench serve VIDEOS URLS_FILE [CERTIFICATE KEY]
 //       the fake with a channel of VIDEOS uploads; prints "BASE TOKEN CHANNEL_ID" and writes to
-//       URLS_FILE, one a line, the addresses a whole stream of the channel asks for, in order
+//       URLS_FILE, one a line, the addresses a whole stream of the channel asks for, in order;
+//       with a certificate and its key (PEM), over HTTPS
 //   data_api_bench stream BASE TOKEN CHANNEL_ID
 //       streams the channel once and prints "videos=N first_ms=T all_ms=T peak_kib=K": the time
 //       to the first batch and to the last, from the start of the stream
 //   data_api_bench fetch TOKEN URLS_FILE
 //       only fetches those addresses one after another through the application's HTTP client,
 //       reading nothing: prints "answers=N bytes=B all_ms=T peak_kib=K"
+// stream and fetch take "--ca CERTIFICATE" first to trust a certificate of the fake served over
+// HTTPS, besides the system's authorities.
 #include "core/http_client.h"
 #include "fakes/fake_google.h"
 #include "services/google/youtube_account_service.h"
@@ -17,6 +20,9 @@
 #include <QCoro/QCoroAsyncGenerator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -59,8 +65,23 @@ QStringList streamAddresses(const QString& base, int videos) {
     return addresses;
 }
 
-int serve(int videos, const QString& addressesFile) {
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int serve(int videos, const QString& addressesFile, const QStringList& tls) {
     FakeGoogle google(QStringLiteral(MIRELO_FIXTURES_DIR "/google"));
+    if (tls.size() == 2) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(QSslCertificate(fileBytes(tls[0])));
+        configuration.setPrivateKey(QSslKey(fileBytes(tls[1]), QSsl::Ec));
+        if (configuration.localCertificate().isNull() || configuration.privateKey().isNull()) {
+            std::fprintf(stderr, "unreadable certificate or key\n");
+            return 2;
+        }
+        google.server().serveOverTls(configuration);
+    }
     google.channels.insert(channelId,
                            FakeGoogle::channelItem(channelId, "Chaîne de mesure", uploadsPlaylist));
     QList<Json>& uploads = google.playlistItems[uploadsPlaylist];
@@ -138,11 +159,31 @@ QCoro::Task<int> fetch(QString token, QString addressesFile) {
 
 } // namespace
 
+// Trusts `certificate` in every request of this process, besides the system's authorities.
+bool trust(const QString& certificate) {
+    const QList<QSslCertificate> authorities = QSslCertificate::fromData(fileBytes(certificate));
+    if (authorities.isEmpty()) {
+        return false;
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+    return true;
+}
+
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments().mid(1);
-    if (arguments.size() == 3 && arguments[0] == QLatin1String("serve")) {
-        return serve(arguments[1].toInt(), arguments[2]);
+    QStringList arguments = application.arguments().mid(1);
+    if (arguments.size() >= 2 && arguments[0] == QLatin1String("--ca")) {
+        if (!trust(arguments[1])) {
+            std::fprintf(stderr, "unreadable certificate %s\n", qPrintable(arguments[1]));
+            return 2;
+        }
+        arguments = arguments.mid(2);
+    }
+    if ((arguments.size() == 3 || arguments.size() == 5) &&
+        arguments[0] == QLatin1String("serve")) {
+        return serve(arguments[1].toInt(), arguments[2], arguments.mid(3));
     }
     if (arguments.size() == 4 && arguments[0] == QLatin1String("stream")) {
         return QCoro::waitFor(stream(arguments[1], arguments[2], arguments[3]));
@@ -150,8 +191,8 @@ int main(int argc, char* argv[]) {
     if (arguments.size() == 3 && arguments[0] == QLatin1String("fetch")) {
         return QCoro::waitFor(fetch(arguments[1], arguments[2]));
     }
-    std::fprintf(stderr, "usage: data_api_bench serve VIDEOS URLS_FILE\n"
-                         "       data_api_bench stream BASE TOKEN CHANNEL_ID\n"
-                         "       data_api_bench fetch TOKEN URLS_FILE\n");
+    std::fprintf(stderr, "usage: data_api_bench serve VIDEOS URLS_FILE [CERTIFICATE KEY]\n"
+                         "       data_api_bench [--ca CERTIFICATE] stream BASE TOKEN CHANNEL_ID\n"
+                         "       data_api_bench [--ca CERTIFICATE] fetch TOKEN URLS_FILE\n");
     return 2;
 }

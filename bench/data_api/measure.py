@@ -13,6 +13,9 @@ process of its own, then, interleaved over RUNS runs (default 10):
 Wall times from process start to exit, peak resident memory (wait4), medians:
 
     python3 bench/data_api/measure.py build
+
+With TLS=1 the fake serves HTTPS with a certificate made for the run (openssl), which curl and
+data_api_bench are told to trust; as over plain HTTP, every request has a connection of its own.
 """
 import os
 import statistics
@@ -23,6 +26,7 @@ import time
 
 RUNS = int(os.environ.get("RUNS", "10"))
 VIDEOS = int(os.environ.get("VIDEOS", "5000"))
+TLS = os.environ.get("TLS") == "1"
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
@@ -38,9 +42,21 @@ def timed(command):
     return elapsed_ms, usage.ru_maxrss / 1024, output.decode()
 
 
-def curl_config(folder, name, token, addresses):
+def certificate(folder):
+    """A self-signed certificate for 127.0.0.1 and its key, as PEM files."""
+    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                    "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", cert,
+                    "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                    "subjectAltName=IP:127.0.0.1"], check=True, capture_output=True)
+    return cert, key
+
+
+def curl_config(folder, name, token, addresses, ca):
     path = os.path.join(folder, name)
     with open(path, "w") as config:
+        if ca:
+            config.write(f'cacert = "{ca}"\n')
         config.write(f'header = "Authorization: Bearer {token}"\n')
         config.write('header = "Accept: application/json"\n')
         for address in addresses:
@@ -52,17 +68,23 @@ def main(build):
     bench = os.path.join(build, "bench", "data_api", "data_api_bench")
     with tempfile.TemporaryDirectory() as folder:
         addresses_file = os.path.join(folder, "addresses.txt")
-        server = subprocess.Popen([bench, "serve", str(VIDEOS), addresses_file],
-                                  stdout=subprocess.PIPE, text=True)
+        serve = [bench, "serve", str(VIDEOS), addresses_file]
+        trust = []
+        ca = None
+        if TLS:
+            ca, key = certificate(folder)
+            serve += [ca, key]
+            trust = ["--ca", ca]
+        server = subprocess.Popen(serve, stdout=subprocess.PIPE, text=True)
         try:
             base, token, channel = server.stdout.readline().split()
             with open(addresses_file) as lines:
                 addresses = [line.strip() for line in lines if line.strip()]
             commands = {
-                "ours": [bench, "stream", base, token, channel],
-                "http only": [bench, "fetch", token, addresses_file],
-                "curl": curl_config(folder, "all.cfg", token, addresses),
-                "curl first": curl_config(folder, "first.cfg", token, addresses[:3]),
+                "ours": [bench] + trust + ["stream", base, token, channel],
+                "http only": [bench] + trust + ["fetch", token, addresses_file],
+                "curl": curl_config(folder, "all.cfg", token, addresses, ca),
+                "curl first": curl_config(folder, "first.cfg", token, addresses[:3], ca),
             }
             times = {name: [] for name in commands}
             peaks = {name: [] for name in commands}
@@ -83,7 +105,8 @@ def main(build):
         finally:
             server.terminate()
             server.wait(timeout=10)
-    print(f"{VIDEOS} uploads, {len(addresses)} answers, median of {RUNS} runs")
+    scheme = "https" if TLS else "http"
+    print(f"{VIDEOS} uploads, {len(addresses)} answers over {scheme}, median of {RUNS} runs")
     for name in commands:
         print(f"{name:11} wall {statistics.median(times[name]):8.1f} ms   "
               f"peak {statistics.median(peaks[name]):6.1f} MiB")

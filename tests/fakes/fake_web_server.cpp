@@ -1,6 +1,7 @@
 #include "fakes/fake_web_server.h"
 
 #include <QPointer>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <memory>
@@ -62,13 +63,25 @@ FakeAnswer FakeAnswer::json(QByteArray body, int status) {
     return answer;
 }
 
-FakeWebServer::FakeWebServer(quint16 port) {
-    _server.listen(QHostAddress::LocalHost, port);
-    connect(&_server, &QTcpServer::newConnection, this, &FakeWebServer::_accept);
+FakeWebServer::FakeWebServer(quint16 port) : _server(std::make_unique<QTcpServer>()) {
+    _server->listen(QHostAddress::LocalHost, port);
+    connect(_server.get(), &QTcpServer::newConnection, this, &FakeWebServer::_accept);
+}
+
+void FakeWebServer::serveOverTls(const QSslConfiguration& tls) {
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(tls);
+    server->listen(QHostAddress::LocalHost);
+    // A connection is handed over once its handshake is done.
+    connect(server.get(), &QSslServer::pendingConnectionAvailable, this, &FakeWebServer::_accept);
+    _server = std::move(server);
 }
 
 QUrl FakeWebServer::baseUrl() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort()));
+    const bool tls = qobject_cast<QSslServer*>(_server.get()) != nullptr;
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2")
+                    .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(_server->serverPort()));
 }
 
 void FakeWebServer::on(const QString& path, Handler handler) {
@@ -88,7 +101,7 @@ int FakeWebServer::requestCount(const QString& path) const {
 }
 
 void FakeWebServer::_accept() {
-    while (QTcpSocket* socket = _server.nextPendingConnection()) {
+    while (QTcpSocket* socket = _server->nextPendingConnection()) {
         auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {

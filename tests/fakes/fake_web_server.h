@@ -4,11 +4,13 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace mirelo::test {
 
@@ -42,8 +44,12 @@ public:
 
     explicit FakeWebServer(quint16 port = 0);
 
+    // Listens again on a new port, over TLS with this certificate and key (plain HTTP no longer
+    // answers); baseUrl() then starts with https.
+    void serveOverTls(const QSslConfiguration& tls);
+
     QUrl baseUrl() const;
-    quint16 port() const { return _server.serverPort(); }
+    quint16 port() const { return _server->serverPort(); }
 
     // Answers requests for `path` (without the query); unknown paths get 404.
     void on(const QString& path, Handler handler);
@@ -58,7 +64,7 @@ private:
     void _accept();
     void _answer(class QTcpSocket* socket, const FakeAnswer& answer);
 
-    QTcpServer _server;
+    std::unique_ptr<QTcpServer> _server;
     QHash<QString, Handler> _handlers;
     QList<FakeRequest> _requests;
 };
