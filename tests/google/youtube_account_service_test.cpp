@@ -162,6 +162,18 @@ TEST(YoutubeAccountService, ReadsDurationsAndThumbnails) {
         {"", {}},
         {"PT1.S", {}},
         {"P99999999999999999999D", {}},
+        {"P", 0},
+        {"PT", 0},
+        {"P1DT", 86400000},
+        {"PT1H1S", 3601000},
+        {"PT1M1H", {}},
+        {"PT1S1M", {}},
+        {"P1D1D", {}},
+        {"PT1.5M", {}},
+        {"PT.5S", {}},
+        {"PT1H\n", {}},
+        {"PT\u0661S", {}},
+        {"1D", {}},
     };
     for (const auto& c : durations) {
         SCOPED_TRACE(c.text.toStdString());

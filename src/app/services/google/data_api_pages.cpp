@@ -1,8 +1,10 @@
 #include "services/google/data_api_pages.h"
 
+#include "core/iso_date_time.h"
 #include "core/json.h"
 #include "services/google/youtube_account_service.h"
 
+#include <charconv>
 #include <simdjson.h>
 #include <string_view>
 
@@ -59,7 +61,7 @@ std::optional<QDateTime> dateTime(const std::optional<QString>& value) {
     if (!value) {
         return std::nullopt;
     }
-    const QDateTime parsed = QDateTime::fromString(*value, Qt::ISODateWithMs);
+    const QDateTime parsed = readIsoDateTime(*value);
     return parsed.isValid() ? std::optional<QDateTime>(parsed) : std::nullopt;
 }
 
@@ -82,6 +84,13 @@ std::optional<qint64> count(const std::optional<Element>& value) {
         return readLenientInt(Json(real));
     }
     if (!value->get_string().get(string)) {
+        // The usual count, plain digits, read without going through a JSON value and a QString.
+        qint64 plain = 0;
+        const auto [end, error] =
+            std::from_chars(string.data(), string.data() + string.size(), plain);
+        if (error == std::errc() && end == string.data() + string.size()) {
+            return plain;
+        }
         return readLenientInt(Json(std::string(string)));
     }
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <charconv>
 #include <cmath>
 
 namespace mirelo {
@@ -266,17 +267,49 @@ QString YoutubeAccountService::_bestThumbnailUrl(const Json& thumbnails) {
 
 std::optional<std::chrono::milliseconds>
 YoutubeAccountService::_parseIso8601Duration(const QString& text) {
-    static const QRegularExpression form(
-        QStringLiteral("^P(?:(\\d+)D)?(?:T(?:(\\d+)H)?(?:(\\d+)M)?(?:(\\d+(?:\\.\\d+)?)S)?)?$"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch()) {
+    // P[nD][T[nH][nM][n[.n]S]]: each part at most once, in this order. Read by hand: a channel's
+    // whole list has one per video, and a regular expression and its captures cost ten times more.
+    const qsizetype size = text.size();
+    qsizetype at = 1;
+    const auto digitsFrom = [&](qsizetype from) {
+        while (from < size && text[from] >= u'0' && text[from] <= u'9') {
+            ++from;
+        }
+        return from;
+    };
+    // The number before `unit` at `at`, which then moves past the unit; 0 when the part is absent.
+    const auto part = [&](char16_t unit, bool withFraction) {
+        qsizetype end = digitsFrom(at);
+        if (end > at && withFraction && end < size && text[end] == u'.') {
+            const qsizetype fractionEnd = digitsFrom(end + 1);
+            end = fractionEnd > end + 1 ? fractionEnd : at;
+        }
+        if (end == at || end >= size || text[end] != unit) {
+            return 0.0;
+        }
+        const QByteArray number = QStringView(text).sliced(at, end - at).toLatin1();
+        double value = 0;
+        std::from_chars(number.data(), number.data() + number.size(), value);
+        at = end + 1;
+        return value;
+    };
+    if (!text.startsWith(u'P')) {
         return std::nullopt;
     }
-    const auto part = [&](int index) {
-        const QString captured = match.captured(index);
-        return captured.isEmpty() ? 0.0 : captured.toDouble();
-    };
-    const double milliseconds = ((part(1) * 24 + part(2)) * 60 + part(3)) * 60000 + part(4) * 1000;
+    const double days = part(u'D', false);
+    double hours = 0;
+    double minutes = 0;
+    double seconds = 0;
+    if (at < size && text[at] == u'T') {
+        ++at;
+        hours = part(u'H', false);
+        minutes = part(u'M', false);
+        seconds = part(u'S', true);
+    }
+    if (at != size) {
+        return std::nullopt;
+    }
+    const double milliseconds = ((days * 24 + hours) * 60 + minutes) * 60000 + seconds * 1000;
     // Beyond what any video lasts, and beyond what the count can hold.
     if (!std::isfinite(milliseconds) || milliseconds > 1e15) {
         return std::nullopt;
