@@ -12,7 +12,10 @@ process of its own, then, interleaved over RUNS runs (default 10):
 
 Wall times from process start to exit, peak resident memory (wait4), medians:
 
-    python3 bench/data_api/measure.py build
+    python3 bench/data_api/measure.py build [other-build ...]
+
+With several build folders, each one's ours and http only take their turn in every round, so
+that builds compare under the same load; the fake is the first build's.
 
 With TLS=1 the fake serves HTTPS with a certificate made for the run (openssl), which curl and
 data_api_bench are told to trust; as over plain HTTP, every request has a connection of its own.
@@ -64,11 +67,11 @@ def curl_config(folder, name, token, addresses, ca):
     return ["curl", "-s", "-f", "-K", path]
 
 
-def main(build):
-    bench = os.path.join(build, "bench", "data_api", "data_api_bench")
+def main(builds):
+    benches = [os.path.join(build, "bench", "data_api", "data_api_bench") for build in builds]
     with tempfile.TemporaryDirectory() as folder:
         addresses_file = os.path.join(folder, "addresses.txt")
-        serve = [bench, "serve", str(VIDEOS), addresses_file]
+        serve = [benches[0], "serve", str(VIDEOS), addresses_file]
         trust = []
         ca = None
         if TLS:
@@ -80,41 +83,48 @@ def main(build):
             base, token, channel = server.stdout.readline().split()
             with open(addresses_file) as lines:
                 addresses = [line.strip() for line in lines if line.strip()]
-            commands = {
-                "ours": [bench] + trust + ["stream", base, token, channel],
-                "http only": [bench] + trust + ["fetch", token, addresses_file],
-                "curl": curl_config(folder, "all.cfg", token, addresses, ca),
-                "curl first": curl_config(folder, "first.cfg", token, addresses[:3], ca),
-            }
+            commands = {}
+            streams = []
+            for build, bench in zip(builds, benches):
+                suffix = "" if len(builds) == 1 else f" ({build})"
+                streams.append("ours" + suffix)
+                commands["ours" + suffix] = [bench] + trust + ["stream", base, token, channel]
+                commands["http only" + suffix] = [bench] + trust + ["fetch", token,
+                                                                    addresses_file]
+            commands["curl"] = curl_config(folder, "all.cfg", token, addresses, ca)
+            commands["curl first"] = curl_config(folder, "first.cfg", token, addresses[:3], ca)
             times = {name: [] for name in commands}
             peaks = {name: [] for name in commands}
-            first_ms, all_ms = [], []
+            first_ms = {name: [] for name in streams}
+            all_ms = {name: [] for name in streams}
             for command in commands.values():
                 timed(command)  # warm the disk cache and the fake
-            for _ in range(RUNS):
+            for _ in range(RUNS):  # interleaved, so that all see the same machine load
                 for name, command in commands.items():
                     elapsed, peak, output = timed(command)
                     times[name].append(elapsed)
                     peaks[name].append(peak)
-                    if name == "ours":
+                    if name in streams:
                         fields = dict(item.split("=") for item in output.split())
                         if int(fields["videos"]) != VIDEOS:
                             raise RuntimeError(f"{fields['videos']} videos instead of {VIDEOS}")
-                        first_ms.append(int(fields["first_ms"]))
-                        all_ms.append(int(fields["all_ms"]))
+                        first_ms[name].append(int(fields["first_ms"]))
+                        all_ms[name].append(int(fields["all_ms"]))
         finally:
             server.terminate()
             server.wait(timeout=10)
     scheme = "https" if TLS else "http"
     print(f"{VIDEOS} uploads, {len(addresses)} answers over {scheme}, median of {RUNS} runs")
+    width = max(len(name) for name in commands)
+    floor = statistics.median(times["curl"])
     for name in commands:
-        print(f"{name:11} wall {statistics.median(times[name]):8.1f} ms   "
+        median = statistics.median(times[name])
+        print(f"{name:{width}} wall {median:8.1f} ms (x{median / floor:.2f} curl)   "
               f"peak {statistics.median(peaks[name]):6.1f} MiB")
-    print(f"ours, from the stream's start: first 50 videos {statistics.median(first_ms)} ms, "
-          f"all {statistics.median(all_ms)} ms")
-    ratio = statistics.median(times["ours"]) / statistics.median(times["curl"])
-    print(f"ours / curl (all, wall): {ratio:.2f}x")
+    for name in streams:
+        print(f"{name}, from the stream's start: first 50 videos "
+              f"{statistics.median(first_ms[name])} ms, all {statistics.median(all_ms[name])} ms")
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
+    main(sys.argv[1:] or [os.path.join(ROOT, "build")])
