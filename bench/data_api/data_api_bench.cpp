@@ -10,8 +10,8 @@
 //   data_api_bench fetch TOKEN URLS_FILE
 //       only fetches those addresses one after another through the application's HTTP client,
 //       reading nothing: prints "answers=N bytes=B all_ms=T peak_kib=K"
-// stream and fetch take "--ca CERTIFICATE" first to trust a certificate of the fake served over
-// HTTPS, besides the system's authorities.
+// stream and fetch take "--ca CERTIFICATE" first to trust the certificate of the fake served over
+// HTTPS, and no other authority.
 #include "core/http_client.h"
 #include "fakes/fake_google.h"
 #include "services/google/youtube_account_service.h"
@@ -159,14 +159,14 @@ QCoro::Task<int> fetch(QString token, QString addressesFile) {
 
 } // namespace
 
-// Trusts `certificate` in every request of this process, besides the system's authorities.
+// Trusts `certificate`, and it only, in every request of this process, as curl --cacert does.
 bool trust(const QString& certificate) {
     const QList<QSslCertificate> authorities = QSslCertificate::fromData(fileBytes(certificate));
     if (authorities.isEmpty()) {
         return false;
     }
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificates(authorities);
+    configuration.setCaCertificates(authorities);
     QSslConfiguration::setDefaultConfiguration(configuration);
     return true;
 }
