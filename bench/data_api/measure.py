@@ -10,7 +10,8 @@ process of its own, then, interleaved over RUNS runs (default 10):
   curl        curl fetching the same 201 addresses one after another (the floor)
   curl first  curl fetching the first 3 addresses: what the first 50 videos need
 
-Wall times from process start to exit, peak resident memory (wait4), medians:
+Wall times from process start to exit, CPU time of the process (user and system) and peak
+resident memory (wait4), medians:
 
     python3 bench/data_api/measure.py build [other-build ...]
 
@@ -34,7 +35,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 
 def timed(command):
-    """Wall time in ms, peak resident memory in MiB and standard output of one run."""
+    """Wall time in ms, peak resident memory in MiB, CPU time (user and system, all threads) in ms
+    and standard output of one run."""
     started = time.perf_counter()
     process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     output = process.stdout.read()
@@ -42,7 +44,8 @@ def timed(command):
     elapsed_ms = (time.perf_counter() - started) * 1000
     if os.waitstatus_to_exitcode(status) != 0:
         raise RuntimeError(f"{command[0]} failed with status {status}")
-    return elapsed_ms, usage.ru_maxrss / 1024, output.decode()
+    cpu_ms = (usage.ru_utime + usage.ru_stime) * 1000
+    return elapsed_ms, usage.ru_maxrss / 1024, cpu_ms, output.decode()
 
 
 def certificate(folder):
@@ -95,15 +98,17 @@ def main(builds):
             commands["curl first"] = curl_config(folder, "first.cfg", token, addresses[:3], ca)
             times = {name: [] for name in commands}
             peaks = {name: [] for name in commands}
+            cpus = {name: [] for name in commands}
             first_ms = {name: [] for name in streams}
             all_ms = {name: [] for name in streams}
             for command in commands.values():
                 timed(command)  # warm the disk cache and the fake
             for _ in range(RUNS):  # interleaved, so that all see the same machine load
                 for name, command in commands.items():
-                    elapsed, peak, output = timed(command)
+                    elapsed, peak, cpu, output = timed(command)
                     times[name].append(elapsed)
                     peaks[name].append(peak)
+                    cpus[name].append(cpu)
                     if name in streams:
                         fields = dict(item.split("=") for item in output.split())
                         if int(fields["videos"]) != VIDEOS:
@@ -120,6 +125,7 @@ def main(builds):
     for name in commands:
         median = statistics.median(times[name])
         print(f"{name:{width}} wall {median:8.1f} ms (x{median / floor:.2f} curl)   "
+              f"cpu {statistics.median(cpus[name]):6.1f} ms   "
               f"peak {statistics.median(peaks[name]):6.1f} MiB")
     for name in streams:
         print(f"{name}, from the stream's start: first 50 videos "
