@@ -1,11 +1,16 @@
 #include "core/http_client.h"
 
 #include "core/failure.h"
+#include "fakes/fake_web_server.h"
 #include "support/eventually.h"
 #include "support/qt_printers.h"
 #include "support/task_outcome.h"
 
+#include <QFile>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -116,4 +121,51 @@ TEST(HttpClientTest, RefusesAnAnswerPastItsBoundAndStopsReadingIt) {
         EXPECT_TRUE(eventually([&server] { return server.answerEnded(); })) << label;
         EXPECT_LT(server.written(), 16 * bound) << label;
     }
+}
+
+namespace {
+
+QByteArray fixture(const char* name) {
+    QFile file(QStringLiteral(MIRELO_FIXTURES_DIR "/tls/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Over HTTPS an answer is taken only from a certificate the configuration trusts; any other is a
+// failed connection, never an answer.
+TEST(HttpClientTest, OverHttpsTakesAnAnswerOnlyFromATrustedCertificate) {
+    const QSslCertificate certificate(fixture("loopback_certificate.pem"));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(QSslKey(fixture("loopback_key.pem"), QSsl::Ec));
+    ASSERT_FALSE(tls.privateKey().isNull());
+    FakeWebServer server;
+    server.serveOverTls(tls);
+    server.on(QStringLiteral("/answer"), FakeAnswer::json("{\"ok\":true}"));
+    ASSERT_EQ(server.baseUrl().scheme(), QStringLiteral("https"));
+
+    const QSslConfiguration systemDefault = QSslConfiguration::defaultConfiguration();
+    for (const bool trusted : {false, true}) {
+        if (trusted) {
+            QSslConfiguration trusting = systemDefault;
+            trusting.setCaCertificates({certificate});
+            QSslConfiguration::setDefaultConfiguration(trusting);
+        }
+        HttpClient client;
+        HttpRequest request;
+        request.url = server.baseUrl().resolved(QUrl(QStringLiteral("/answer")));
+        const Outcome<HttpResponse> outcome = runToEnd(client.send(request));
+        QSslConfiguration::setDefaultConfiguration(systemDefault);
+
+        if (trusted) {
+            ASSERT_TRUE(outcome.value);
+            EXPECT_EQ(outcome.value->status, 200);
+            EXPECT_EQ(outcome.value->body, "{\"ok\":true}");
+        } else {
+            ASSERT_TRUE(outcome.failure);
+            EXPECT_EQ(outcome.failure->kind(), FailureKind::network);
+        }
+    }
+    EXPECT_EQ(server.requestCount(QStringLiteral("/answer")), 1);
 }
