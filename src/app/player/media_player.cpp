@@ -283,6 +283,11 @@ void MediaPlayer::_issueOpen() {
         // engine plays on without sound only when there is a picture to show).
         fileOptions.append(QStringLiteral("vid=no"));
         fileOptions.append(QStringLiteral("audio-fallback-to-null=yes"));
+        // The video decoder opens only when the track is selected, on the way to the first
+        // picture: a single thread opens at once and gives its first picture from the first
+        // packet, where a thread per core takes far longer on a busy machine. The 360p stream
+        // made ahead needs no more.
+        fileOptions.append(QStringLiteral("vd-lavc-threads=1"));
     }
     _currentEntry = -1;
     _openCommand = _nextRequestId++;
