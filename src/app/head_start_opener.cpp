@@ -9,16 +9,16 @@ namespace mirelo {
 
 namespace {
 
-// A player on its way to the opener's thread: dropped with the last copy of the message that
-// carries it, unless taken.
+// A player on its way to the thread that made the opener: dropped with the last copy of the
+// message that carries it, unless taken.
 struct PlayerInTransit {
     std::unique_ptr<MediaPlayer> player;
 };
 
-using WorkDone = std::function<void(QString address, std::shared_ptr<PlayerInTransit> player,
-                                    QString failure)>;
+using WorkDone =
+    std::function<void(QString address, std::shared_ptr<PlayerInTransit> player, QString failure)>;
 
-// Lives on the opener's thread, where it makes its web client and the player.
+// Lives on the opening thread, where it makes its web client and the player.
 class OpeningWork : public QObject {
 public:
     OpeningWork(QString videoId, YoutubeServiceOptions options, MediaPlayerTuning tuning,
@@ -66,14 +66,14 @@ HeadStartOpener::HeadStartOpener(QString videoId, Endpoints endpoints,
     YoutubeServiceOptions options;
     options.endpoints = std::move(endpoints);
     options.requestTimeLimit = timeLimit;
-    auto* work = new OpeningWork(std::move(videoId), std::move(options), std::move(tuning),
-                                 thread());
+    auto* work =
+        new OpeningWork(std::move(videoId), std::move(options), std::move(tuning), thread());
     work->moveToThread(&_thread);
     connect(&_thread, &QThread::finished, work, &QObject::deleteLater);
     WorkDone done = [this, opened = std::move(opened), failed = std::move(failed)](
                         QString address, std::shared_ptr<PlayerInTransit> transit,
                         QString failure) {
-        // On the opener's thread, which ends once this returns; the destructor waits for that,
+        // On the opening thread, which ends once this returns; the destructor waits for that,
         // so this object still exists here.
         QMetaObject::invokeMethod(this, [opened, failed, address, transit, failure] {
             if (transit->player) {

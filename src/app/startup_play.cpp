@@ -36,7 +36,7 @@ StartupPlay::StartupPlay(QString videoId, const LibraryService& library, QObject
     _youtube = std::make_unique<YoutubeService>(options);
     // Asked first, on a thread of its own: the media's opening is the longer way to the first
     // picture, and this thread's event loop waits for the window's first frame.
-    _findAddress(videoId);
+    _openAhead(videoId);
     if ((_video = storedRecord(library, videoId))) {
         return;
     }
@@ -68,7 +68,7 @@ QCoro::Task<> StartupPlay::_findRecord(QString videoId) {
     _openWhenReady();
 }
 
-void StartupPlay::_findAddress(const QString& videoId) {
+void StartupPlay::_openAhead(const QString& videoId) {
     const AppServiceSet& services = AppServices::instance().set();
     if (!services.headStart) {
         _addressSettled = true;

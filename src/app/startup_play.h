@@ -40,7 +40,7 @@ public:
 
 private:
     QCoro::Task<> _findRecord(QString videoId);
-    void _findAddress(const QString& videoId);
+    void _openAhead(const QString& videoId);
     void _openWhenReady();
 
     std::unique_ptr<YoutubeService> _youtube;

@@ -291,11 +291,10 @@ void MediaPlayer::_issueOpen() {
     }
     _currentEntry = -1;
     _openCommand = _nextRequestId++;
-    _sendCommand(
-        _openCommand,
-        {QStringLiteral("loadfile"), request.address, QStringLiteral("replace"),
-         fileOptions.join(QLatin1Char(','))},
-        CommandKind::open);
+    _sendCommand(_openCommand,
+                 {QStringLiteral("loadfile"), request.address, QStringLiteral("replace"),
+                  fileOptions.join(QLatin1Char(','))},
+                 CommandKind::open);
 }
 
 QCoro::Task<bool> MediaPlayer::addExternalAudioTrack(QString address, QString title,
