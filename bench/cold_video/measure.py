@@ -5,7 +5,9 @@ the same fake YouTube on 127.0.0.1 (cold_video_server). Runs alternate between t
 they share the machine's load; medians of RUNS runs (default 15) after one warm-up run each.
 Run it under a display (the test session script gives one):
 
-    RUNS=15 scripts/test-session.sh python3 bench/cold_video/measure.py build
+    RUNS=15 scripts/test-session.sh python3 bench/cold_video/measure.py build [BUILD ...]
+
+Given several build folders, each one's mirelo takes its turn in every round.
 
 - mirelo: the whole window program, its data folder already made; each run plays a video id it
   has never played, so that the video is described by the fake YouTube as a first opening is.
@@ -64,13 +66,13 @@ def time_to_mark(command, mark, env):
             process.wait()
 
 
-def main(build):
-    mirelo = os.path.join(build, "src", "runner", "mirelo")
+def main(builds):
+    """Each build's mirelo takes its turn in every round; the fake server is the first build's."""
     with tempfile.TemporaryDirectory() as folder:
         stream = os.path.join(folder, "360p.mp4")
         make_stream(stream)
         server = subprocess.Popen(
-            [os.path.join(build, "bench", "cold_video", "cold_video_server"), stream],
+            [os.path.join(builds[0], "bench", "cold_video", "cold_video_server"), stream],
             stdout=subprocess.PIPE, text=True)
         try:
             base = server.stdout.readline().strip()
@@ -85,16 +87,23 @@ def main(build):
             mpv = ["mpv", "--vo=gpu", "--gpu-context=x11egl", "--gpu-sw=yes",
                    "--msg-level=cplayer=v", address]
 
-            def mirelo_run(n):
-                return [mirelo, "--play", f"bench{n:06d}", "--endpoints", endpoints]
+            def mirelo_run(index, n):
+                # A video id of 11 characters, never played before by any build.
+                return [os.path.join(builds[index], "src", "runner", "mirelo"), "--play",
+                        f"bench{index}{n:05d}", "--endpoints", endpoints]
 
-            sides = {"mirelo --play": [], "mpv": []}
+            names = [f"mirelo --play {build}" if len(builds) > 1 else "mirelo --play"
+                     for build in builds]
+            sides = {name: [] for name in names + ["mpv"]}
             # The warm-up: files in the page cache, the data folder made.
-            time_to_mark(mirelo_run(0), MIRELO_MARK, env)
+            for index in range(len(builds)):
+                time_to_mark(mirelo_run(index, 0), MIRELO_MARK, env)
             time_to_mark(mpv, MPV_MARK, env)
             for run in range(1, RUNS + 1):
-                turns = [("mirelo --play", lambda: time_to_mark(mirelo_run(run), MIRELO_MARK, env)),
-                         ("mpv", lambda: time_to_mark(mpv, MPV_MARK, env))]
+                turns = [(name, lambda index=index: time_to_mark(mirelo_run(index, run),
+                                                                 MIRELO_MARK, env))
+                         for index, name in enumerate(names)]
+                turns.append(("mpv", lambda: time_to_mark(mpv, MPV_MARK, env)))
                 if run % 2 == 0:
                     turns.reverse()
                 for name, measure in turns:
@@ -105,14 +114,16 @@ def main(build):
             server.wait(timeout=10)
     floor = statistics.median(sides["mpv"])
     print(f"{RUNS} alternating runs, load average {load:.1f} on {os.cpu_count()} cores")
+    width = max(len(name) for name in sides)
     for name, times in sides.items():
         median = statistics.median(times)
-        print(f"{name:14} median {median:7.1f} ms (min {min(times):6.1f}, max {max(times):6.1f})"
-              f"  {median / floor:5.2f} x mpv")
-    per_run = [m / f for m, f in zip(sides["mirelo --play"], sides["mpv"])]
-    print(f"ratio of each run's pair: median {statistics.median(per_run):.2f}, "
-          f"min {min(per_run):.2f}, max {max(per_run):.2f} (goal: at most 1.00)")
+        print(f"{name:{width}} median {median:7.1f} ms (min {min(times):6.1f}, "
+              f"max {max(times):6.1f})  {median / floor:5.2f} x mpv")
+    for name in names:
+        per_run = [m / f for m, f in zip(sides[name], sides["mpv"])]
+        print(f"{name}: ratio of each run's pair: median {statistics.median(per_run):.2f}, "
+              f"min {min(per_run):.2f}, max {max(per_run):.2f} (goal: at most 1.00)")
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
+    main(sys.argv[1:] or [os.path.join(ROOT, "build")])

@@ -5,6 +5,7 @@
 #include "core/endpoints.h"
 #include "core/failure.h"
 #include "core/log.h"
+#include "head_start_opener.h"
 #include "player/video_head_start.h"
 #include "services/store/library_service.h"
 #include "services/youtube/youtube_service.h"
@@ -33,8 +34,9 @@ StartupPlay::StartupPlay(QString videoId, const LibraryService& library, QObject
     YoutubeServiceOptions options = YoutubeServiceOptions::standard();
     options.requestTimeLimit = descriptionTimeLimit;
     _youtube = std::make_unique<YoutubeService>(options);
-    // Asked first: the media's opening is the longer way to the first picture.
-    detached(_findAddress(videoId), this, QStringLiteral("Ouverture de la vidéo"));
+    // Asked first, on a thread of its own: the media's opening is the longer way to the first
+    // picture, and this thread's event loop waits for the window's first frame.
+    _openAhead(videoId);
     if ((_video = storedRecord(library, videoId))) {
         return;
     }
@@ -66,29 +68,29 @@ QCoro::Task<> StartupPlay::_findRecord(QString videoId) {
     _openWhenReady();
 }
 
-QCoro::Task<> StartupPlay::_findAddress(QString videoId) {
-    QPointer<StartupPlay> self(this);
-    try {
-        const QString address = co_await _youtube->getPlayableMuxedUrl(videoId);
-        if (!self) {
-            co_return;
-        }
-        const AppServiceSet& services = AppServices::instance().set();
-        if (services.headStart) {
-            auto player = std::make_unique<MediaPlayer>(services.player);
-            player->openAhead(MediaOpenRequest{address, {}, {}, false});
-            services.headStart->offer(videoId, address, std::move(player));
-        }
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return;
-        }
-        // The page asks again, and says why when it cannot play the video.
-        Log::line(QStringLiteral("[STARTUP] no 360p address ahead for %1: %2")
-                      .arg(videoId, describeError(error)));
+void StartupPlay::_openAhead(const QString& videoId) {
+    const AppServiceSet& services = AppServices::instance().set();
+    if (!services.headStart) {
+        _addressSettled = true;
+        return;
     }
-    _addressSettled = true;
-    _openWhenReady();
+    new HeadStartOpener(
+        videoId, Endpoints::forThisProcess(), descriptionTimeLimit, services.player,
+        [this, videoId](QString address, std::unique_ptr<MediaPlayer> player) {
+            if (VideoHeadStart* headStart = AppServices::instance().set().headStart) {
+                headStart->offer(videoId, std::move(address), std::move(player));
+            }
+            _addressSettled = true;
+            _openWhenReady();
+        },
+        [this, videoId](const QString& reason) {
+            // The page asks again, and says why when it cannot play the video.
+            Log::line(
+                QStringLiteral("[STARTUP] no 360p address ahead for %1: %2").arg(videoId, reason));
+            _addressSettled = true;
+            _openWhenReady();
+        },
+        this);
 }
 
 void StartupPlay::openIn(QQuickWindow* window) {

@@ -20,9 +20,10 @@ class YoutubeService;
 // the library's own record of the video when it has one, else with YouTube's description of it
 // (asked at once, so that it is usually there by the first frame), else with a record of the id
 // alone: the page then says itself when it cannot play it. The 360p address is asked at once too,
-// and opened in a player as soon as it comes, so that the media is read while the page is built;
-// the page opens once both answers are in and takes that player (`VideoHeadStart`). Deletes
-// itself once the page is opened or the window has gone.
+// and opened in a player as soon as it comes, both on a thread of their own
+// (`HeadStartOpener`), so that the media is read while the window and the page are built; the
+// page opens once both answers are in and takes that player (`VideoHeadStart`). Deletes itself
+// once the page is opened or the window has gone.
 class StartupPlay : public QObject {
     Q_OBJECT
 
@@ -39,7 +40,7 @@ public:
 
 private:
     QCoro::Task<> _findRecord(QString videoId);
-    QCoro::Task<> _findAddress(QString videoId);
+    void _openAhead(const QString& videoId);
     void _openWhenReady();
 
     std::unique_ptr<YoutubeService> _youtube;

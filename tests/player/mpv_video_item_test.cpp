@@ -11,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSet>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace mirelo;
@@ -186,7 +187,8 @@ TEST(MpvVideoItem, PlayerAndViewOutliveEachOther) {
 
 // A player opened ahead of its view (the start of `mirelo --play`) reads the media and waits,
 // paused at the start. The page's own opening of the same media keeps that opening while the
-// view bound meanwhile cannot draw yet; once it can, the video plays from its start and is drawn.
+// view bound meanwhile cannot draw yet; once it can, the video plays from its start and is drawn,
+// without the media being opened again.
 TEST(MpvVideoItem, OpeningMadeAheadOfTheViewIsKeptAndDrawn) {
     Log::Capture log;
     const QString media = TestMedia::files().videoWithAudio;
@@ -201,6 +203,7 @@ TEST(MpvVideoItem, OpeningMadeAheadOfTheViewIsKeptAndDrawn) {
     VideoWindow view;
     ASSERT_TRUE(view.window);
     view.video()->setPlayer(&player);
+    QSignalSpy durations(&player, &MediaPlayer::durationChanged);
     player.open(MediaOpenRequest{media, {}, 0ms, false});
     EXPECT_EQ(player.duration(), duration) << "opened again instead of kept";
     EXPECT_EQ(player.position(), 0ms) << "played on before the view could draw";
@@ -208,6 +211,8 @@ TEST(MpvVideoItem, OpeningMadeAheadOfTheViewIsKeptAndDrawn) {
     ASSERT_TRUE(exposed(*view.window));
     ASSERT_TRUE(waitPlayingPast(player, 1000ms)) << player.lastError().toStdString();
     drawnPattern(*view.window, "mpv_video_item_head_start");
+    EXPECT_EQ(durations.count(), 0) << "opened again on the view's output";
+    EXPECT_EQ(player.videoHeight(), 360);
     EXPECT_TRUE(log.lines().filter(QStringLiteral("opening failed")).isEmpty())
         << log.lines().join('\n').toStdString();
 }

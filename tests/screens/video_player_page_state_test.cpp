@@ -1,3 +1,4 @@
+#include "head_start_opener.h"
 #include "player/video_head_start.h"
 #include "screens/player_page_fixture.h"
 #include "support/qt_printers.h"
@@ -93,10 +94,11 @@ TEST_F(VideoPlayerPageTest, TheChosen360pNeverAsksForHd) {
     EXPECT_FALSE(page->hdActive());
 }
 
-// `mirelo --play` finds the 360p address and opens it in a player before its page exists: the
-// page of that video plays in that player without asking for the address again; a page of
-// another video takes the player but asks for its own address and plays that.
-TEST_F(VideoPlayerPageTest, TakesTheStartMadeAheadOfIt) {
+// `mirelo --play` finds the 360p address and opens it in a player before its page exists, both on
+// a thread of their own, and hands the player over to the page's thread: the page of that video
+// plays in that player without asking for the address again; a page of another video takes the
+// player but asks for its own address and plays that.
+TEST_F(VideoPlayerPageTest, TakesTheStartMadeAheadOfItOnAnotherThread) {
     settings.setDefaultResolution(360);
     const QString address = media.address("/muxed.mp4");
     const auto reelRequests = [&] {
@@ -105,10 +107,21 @@ TEST_F(VideoPlayerPageTest, TakesTheStartMadeAheadOfIt) {
     };
     for (const QString& id : {QStringLiteral("vidPlayer01"), QStringLiteral("autreVideo1")}) {
         SCOPED_TRACE(id.toStdString());
-        const auto asked = reelRequests();
-        auto player = std::make_unique<MediaPlayer>(playerTuning);
+        std::optional<QString> opened;
+        std::unique_ptr<MediaPlayer> player;
+        std::optional<QString> failure;
+        HeadStartOpener opener(
+            QStringLiteral("vidPlayer01"), endpointsOf(web), 10s, playerTuning,
+            [&](QString at, std::unique_ptr<MediaPlayer> made) {
+                EXPECT_EQ(made->thread(), QThread::currentThread());
+                opened = std::move(at);
+                player = std::move(made);
+            },
+            [&](const QString& reason) { failure = reason; });
+        ASSERT_TRUE(eventually([&] { return opened || failure; }, 15s));
+        ASSERT_EQ(opened, address) << failure.value_or(QString()).toStdString();
         const MediaPlayer* ahead = player.get();
-        player->openAhead(MediaOpenRequest{address, {}, 0ms, false});
+        const auto asked = reelRequests();
         VideoHeadStart headStart;
         headStart.offer(QStringLiteral("vidPlayer01"), address, std::move(player));
         AppServiceSet withHeadStart = services();
@@ -118,8 +131,40 @@ TEST_F(VideoPlayerPageTest, TakesTheStartMadeAheadOfIt) {
         EXPECT_EQ(page->player(), ahead);
         EXPECT_EQ(page->errorMessage(), "");
         EXPECT_TRUE(playsPast(*page, 500ms));
+        EXPECT_EQ(page->player()->videoHeight(), 360);
         EXPECT_EQ(reelRequests() - asked, id == "vidPlayer01" ? 0 : 1);
     }
+}
+
+// Without an answer the opener makes no player and says why; destroyed before the answer, it
+// ends its thread and calls nothing.
+TEST_F(VideoPlayerPageTest, StartMadeAheadWithoutAnAddress) {
+    web.on(reelPath,
+           FakeAnswer::json(R"({"playerResponse":{"playabilityStatus":{"status":"ERROR"}}})"));
+    std::optional<QString> failure;
+    bool opened = false;
+    {
+        HeadStartOpener opener(
+            QStringLiteral("vidPlayer01"), endpointsOf(web), 10s, playerTuning,
+            [&](QString, std::unique_ptr<MediaPlayer>) { opened = true; },
+            [&](const QString& reason) { failure = reason; });
+        ASSERT_TRUE(eventually([&] { return opened || failure; }, 15s));
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(failure.value_or(QString()).isEmpty());
+
+    FakeAnswer late = FakeAnswer::json("{}");
+    late.delay = 5s;
+    web.on(reelPath, late);
+    const qsizetype asked = web.requestCount(reelPath);
+    {
+        HeadStartOpener opener(
+            QStringLiteral("vidPlayer01"), endpointsOf(web), 10s, playerTuning,
+            [&](QString, std::unique_ptr<MediaPlayer>) { opened = true; },
+            [&](const QString&) { opened = true; });
+        ASSERT_TRUE(eventually([&] { return web.requestCount(reelPath) > asked; }));
+    }
+    EXPECT_TRUE(staysFor([&] { return !opened; }, 200ms));
 }
 
 TEST_F(VideoPlayerPageTest, ResumesAStoredPositionOfFiveSecondsOrMore) {

@@ -51,7 +51,7 @@ bool isSafeHeader(const QString& name, const QString& value) {
 MediaPlayer::MediaPlayer(QObject* parent) : MediaPlayer(MediaPlayerTuning{}, parent) {}
 
 MediaPlayer::MediaPlayer(MediaPlayerTuning tuning, QObject* parent)
-    : QObject(parent), _tuning(std::move(tuning)) {
+    : QObject(parent), _tuning(std::move(tuning)), _videoOutputTimer(this) {
     // Start-up already did this; repeating it keeps a player usable in tools and tests that
     // build one on their own.
     MediaEngine::initialize();
@@ -146,7 +146,7 @@ void MediaPlayer::_configureEngine() {
 void MediaPlayer::openAhead(const MediaOpenRequest& request) {
     MediaOpenRequest paused = request;
     paused.paused = true;
-    open(paused);
+    _open(paused, VideoTrack::off);
     if (_opening) {
         _aheadOpening = request;
     }
@@ -158,6 +158,10 @@ void MediaPlayer::open(const MediaOpenRequest& request) {
         _keepAheadOpening(request);
         return;
     }
+    _open(request, VideoTrack::on);
+}
+
+void MediaPlayer::_open(const MediaOpenRequest& request, VideoTrack videoTrack) {
     _deferredAhead.reset();
     _settleSeeks(false);
     _dropPendingAudioTracks();
@@ -171,6 +175,8 @@ void MediaPlayer::open(const MediaOpenRequest& request) {
     _endedAtEof = false;
     _currentEntry = -1;
     _deferredOpen = request;
+    _deferredVideoTrack = videoTrack;
+    _showVideoOnceLoaded = false;
     // Nothing of the previous media may pass for the new one's.
     _publishPosition(std::max(request.start, std::chrono::milliseconds(0)));
     _publishDuration(std::chrono::milliseconds(0));
@@ -200,14 +206,21 @@ void MediaPlayer::_keepAheadOpening(const MediaOpenRequest& request) {
 }
 
 void MediaPlayer::_resumeAheadOpening(const MediaOpenRequest& request) {
-    if (_wantedVideoOutput() != _engineVideoOutput) {
-        // The engine does not always take a new output once the media is open (the picture can
-        // stall for good): the media is opened again on the view's output. The stream's opening
-        // and the sound device are ready by then.
-        open(request);
-        return;
+    if (_opening) {
+        // Selected once the file's own options, which turn the track off, have been applied.
+        _showVideoOnceLoaded = true;
+    } else {
+        _showVideo();
     }
     _setPaused(request.paused);
+}
+
+void MediaPlayer::_showVideo() {
+    // With no video track the engine has no video output yet: the wanted one is set before the
+    // track is selected, and the output is made with the track. Switching the output of a video
+    // already being shown instead can stall its picture for good.
+    _applyVideoOutput();
+    _setEngineProperty("vid", QStringLiteral("auto"));
 }
 
 QString MediaPlayer::_wantedVideoOutput() const {
@@ -259,16 +272,29 @@ void MediaPlayer::_issueOpen() {
     // Requests run in the order they were made, so the fields apply to the load below.
     libmpv().set_property_async(handle, 0, "http-header-fields", MPV_FORMAT_NODE, &headers);
 
-    const QString fileOptions =
-        QStringLiteral("start=%1,pause=%2")
-            .arg(seconds(std::max(request.start, std::chrono::milliseconds(0))),
-                 request.paused ? QStringLiteral("yes") : QStringLiteral("no"));
+    QStringList fileOptions{request.paused ? QStringLiteral("pause=yes")
+                                           : QStringLiteral("pause=no")};
+    // A start at zero is the default; given anyway, it costs a seek and a decoder restart.
+    if (request.start > std::chrono::milliseconds(0)) {
+        fileOptions.append(QStringLiteral("start=") + seconds(request.start));
+    }
+    if (_deferredVideoTrack == VideoTrack::off) {
+        // With the video off, a machine without a sound device would end the file at once (the
+        // engine plays on without sound only when there is a picture to show).
+        fileOptions.append(QStringLiteral("vid=no"));
+        fileOptions.append(QStringLiteral("audio-fallback-to-null=yes"));
+        // The video decoder opens only when the track is selected, on the way to the first
+        // picture: a single thread opens at once and gives its first picture from the first
+        // packet, where a thread per core takes far longer on a busy machine. The 360p stream
+        // made ahead needs no more.
+        fileOptions.append(QStringLiteral("vd-lavc-threads=1"));
+    }
     _currentEntry = -1;
     _openCommand = _nextRequestId++;
-    _sendCommand(
-        _openCommand,
-        {QStringLiteral("loadfile"), request.address, QStringLiteral("replace"), fileOptions},
-        CommandKind::open);
+    _sendCommand(_openCommand,
+                 {QStringLiteral("loadfile"), request.address, QStringLiteral("replace"),
+                  fileOptions.join(QLatin1Char(','))},
+                 CommandKind::open);
 }
 
 QCoro::Task<bool> MediaPlayer::addExternalAudioTrack(QString address, QString title,
@@ -521,6 +547,9 @@ void MediaPlayer::_handleFileLoaded() {
     }
     _opening = false;
     _fileLoaded = true;
+    if (std::exchange(_showVideoOnceLoaded, false)) {
+        _showVideo();
+    }
     if (const std::optional<bool> paused = std::exchange(_pausedOnceLoaded, std::nullopt)) {
         _setPaused(*paused);
     }

@@ -87,10 +87,11 @@ public:
         open(MediaOpenRequest{address, {}, {}, false});
     }
 
-    // Opens `request` paused before its video view exists, so that the engine reads the media
-    // and opens the sound device while the view is being built. The next open() of the same
-    // media keeps this opening instead of starting again: once the attached view is ready to
-    // draw, it only applies its own pause, or opens the media again on the view's output.
+    // Opens `request` paused, with its video track off, before its video view exists, so that
+    // the engine reads the media and opens the sound device while the view is being built. The
+    // next open() of the same media keeps this opening instead of starting again: once the
+    // attached view is ready to draw (at once without a view), it selects the video track, which
+    // makes the video output on the view, and applies its own pause.
     void openAhead(const MediaOpenRequest& request);
 
     // Adds an audio track from another address to the media being opened or played and selects
@@ -160,8 +161,11 @@ private:
         QString language;
     };
     enum class CommandKind { open, seek, audioTrack };
+    enum class VideoTrack { on, off };
 
     void _configureEngine();
+    void _open(const MediaOpenRequest& request, VideoTrack videoTrack);
+    void _showVideo();
     void _issueOpen();
     void _keepAheadOpening(const MediaOpenRequest& request);
     void _resumeAheadOpening(const MediaOpenRequest& request);
@@ -188,10 +192,12 @@ private:
 
     MediaPlayerTuning _tuning;
     std::shared_ptr<MpvHandle> _engine;
+    // A child of the player, so that it moves with it to another thread.
     QTimer _videoOutputTimer;
     std::atomic<bool> _wakeupPosted{false};
     int _videoOutputs = 0;
     std::optional<MediaOpenRequest> _deferredOpen;
+    VideoTrack _deferredVideoTrack = VideoTrack::on;
     // An opening made ahead of its view, until the next open().
     std::optional<MediaOpenRequest> _aheadOpening;
     // The page's opening that keeps an ahead one, until the view is ready.
@@ -208,6 +214,8 @@ private:
     QList<PendingAudioTrack> _audioTracksAwaitingList;
 
     std::optional<bool> _pausedOnceLoaded;
+    // An opening made ahead, with its video track off, was kept before its file was loaded.
+    bool _showVideoOnceLoaded = false;
     bool _opening = false;
     bool _fileLoaded = false;
     bool _endedAtEof = false;

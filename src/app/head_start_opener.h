@@ -1,0 +1,34 @@
+#pragma once
+
+#include "player/media_player.h"
+#include "services/youtube/youtube_service.h"
+
+#include <QObject>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+namespace mirelo {
+
+// Asks YouTube for a video's 360p address and opens it ahead in a new player
+// (`MediaPlayer::openAhead`), on a thread of its own: the GUI thread's event loop does not run
+// until the window's first frame, and the stream's opening need not wait for it. The player is
+// handed over to the thread that made the opener, where `opened` or `failed` is called; an
+// opener destroyed first ends its thread and drops what it had not handed over.
+class HeadStartOpener : public QObject {
+    Q_OBJECT
+
+public:
+    using Opened = std::function<void(QString address, std::unique_ptr<MediaPlayer> player)>;
+    using Failed = std::function<void(QString reason)>;
+
+    HeadStartOpener(QString videoId, Endpoints endpoints, std::chrono::milliseconds timeLimit,
+                    MediaPlayerTuning tuning, Opened opened, Failed failed,
+                    QObject* parent = nullptr);
+    ~HeadStartOpener() override;
+
+private:
+    QThread _thread;
+};
+
+} // namespace mirelo
