@@ -716,10 +716,11 @@ int main(int argc, char* argv[]) {
                     median(intervals), sorted[sorted.size() * 95 / 100],
                     sorted[sorted.size() * 99 / 100], sorted.back(), static_cast<long long>(over),
                     overWhenRun);
-        // Past 1 000 000 px of content, Qt Quick's renderer stops merging the cards into batches
-        // (QSG_RENDERER_COORD_LIMIT), and its first frame there makes other pipelines, whose
-        // shaders llvmpipe compiles: this bench starts each run with an empty cache folder, so
-        // Mesa's shader cache never has them, where a person's keeps them after the first time.
+        // Qt Quick's renderer does not merge into batches what lies past 1 000 000 px of its
+        // batch root (QSG_RENDERER_COORD_LIMIT), and its first frame drawing that makes other
+        // pipelines, whose shaders llvmpipe compiles: this bench starts each run with an empty
+        // cache folder, so Mesa's shader cache never has them. The grid's cells clip, which makes
+        // each a batch root; this frame shows whether the cards stay merged there.
         const auto [slowestMs, slowestAt] = trace.slowest();
         const qreal limit = 1000000;
         const auto [limitMs, limitAt] = trace.slowest(limit - 2 * grid->height(), limit);

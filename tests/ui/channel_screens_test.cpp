@@ -361,8 +361,7 @@ TEST_F(ChannelScreens, TheLastOfTwentyThousandCardsIsDrawnAsTheFirst) {
     ASSERT_NE(grid, nullptr);
     auto* state = page->property("pageState").value<ChannelVideosPageState*>();
     ASSERT_TRUE(eventually(
-        [&] { return !state->loadingVideos() && grid->property("count").toInt() == count; },
-        120s))
+        [&] { return !state->loadingVideos() && grid->property("count").toInt() == count; }, 120s))
         << grid->property("count").toInt();
     ASSERT_EQ(grid->property("columns").toInt(), 1);
     // Away from the cards: none is hovered.
@@ -378,7 +377,8 @@ TEST_F(ChannelScreens, TheLastOfTwentyThousandCardsIsDrawnAsTheFirst) {
             card = cardRanked(*window, rank);
             const QList<QQuickItem*> pictures =
                 card ? visibleItems(card, "thumbnailImage") : QList<QQuickItem*>();
-            return !pictures.isEmpty() && pictures.first()->property("status").toInt() == imageReady;
+            return !pictures.isEmpty() &&
+                   pictures.first()->property("status").toInt() == imageReady;
         });
         return pictureShown && framesSettle(*window) ? card : nullptr;
     };
