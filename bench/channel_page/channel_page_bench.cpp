@@ -1,7 +1,8 @@
-// A channel of 20 000 videos on its screen, in one process and one 1600 x 1000 window, every
-// outside service on 127.0.0.1 as in the tests: the fake YouTube server (the uploads listing, 30
-// videos a page, and a thumbnail for each video), the fake yt-dlp printing the whole catalogue and
-// the fake Google streaming the same channel through the Data API. It measures:
+// A channel of 20 000 videos on its screen, in one process and one 1600 x 1000 window (another
+// width with CHANNEL_BENCH_WIDTH: 600 shows one column), every outside service on 127.0.0.1 as in
+// the tests: the fake YouTube server (the uploads listing, 30 videos a page, and a thumbnail for
+// each video), the fake yt-dlp printing the whole catalogue and the fake Google streaming the same
+// channel through the Data API. It measures:
 // - signed out, against the first public page's own time and the catalogue load alone, made in
 //   the same run: from opening the screen to its first cards drawn, and to the first page drawn
 //   completed by yt-dlp's catalogue;
@@ -494,7 +495,10 @@ int main(int argc, char* argv[]) {
     if (!window) {
         return 1;
     }
-    window->resize(1600, 1000);
+    window->resize(qEnvironmentVariableIntValue("CHANNEL_BENCH_WIDTH") > 0
+                       ? qEnvironmentVariableIntValue("CHANNEL_BENCH_WIDTH")
+                       : 1600,
+                   1000);
     FrameClock frames(*window);
     waitFor([&] { return window->isExposed(); });
     const double idleFrom = nowMs();
