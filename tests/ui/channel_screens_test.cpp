@@ -432,4 +432,11 @@ TEST_F(ChannelScreens, TheLastOfTwentyThousandCardsIsDrawnAsTheFirst) {
     EXPECT_TRUE(window->contentItem()->boundingRect().contains(
         lastOfFour->mapRectToScene(lastOfFour->boundingRect())));
     takeScreenshot(*window, "channel_videos_4_columns_far_end");
+
+    // As anywhere in the grid, the card opens its video.
+    click(*window, lastOfFour);
+    ASSERT_TRUE(stackSettlesAt(*window, 3));
+    QQuickItem* player = visibleItem(*window, "videoPlayerPage");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->property("video").value<VideoItem>().id, "w19999");
 }
