@@ -338,8 +338,8 @@ TEST_F(ChannelScreens, ErrorAndEmptyBodies) {
 }
 
 // Twenty thousand videos in one column make seven million pixels of grid, far past the million
-// where Qt Quick's renderer stops merging what it draws: the last card is reached and drawn
-// exactly as the same video is drawn at the top of the other order.
+// where Qt Quick's renderer stops merging what it draws: the last card is reached, drawn exactly
+// as the same video is drawn at the top of the other order, and opens its video.
 TEST_F(ChannelScreens, TheLastOfTwentyThousandCardsIsDrawnAsTheFirst) {
     const int count = 20000;
     signInWithUploads(count);
@@ -358,8 +358,10 @@ TEST_F(ChannelScreens, TheLastOfTwentyThousandCardsIsDrawnAsTheFirst) {
     ASSERT_TRUE(stackSettlesAt(*window, 2));
     QQuickItem* page = visibleItem(*window, "channelVideosPage");
     QQuickItem* grid = visibleItem(*window, "channelVideoGrid");
+    ASSERT_NE(page, nullptr);
     ASSERT_NE(grid, nullptr);
     auto* state = page->property("pageState").value<ChannelVideosPageState*>();
+    ASSERT_NE(state, nullptr);
     ASSERT_TRUE(eventually(
         [&] { return !state->loadingVideos() && grid->property("count").toInt() == count; }, 120s))
         << grid->property("count").toInt();
