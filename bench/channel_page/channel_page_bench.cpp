@@ -1,7 +1,8 @@
-// A channel of 20 000 videos on its screen, in one process and one 1600 x 1000 window, every
-// outside service on 127.0.0.1 as in the tests: the fake YouTube server (the uploads listing, 30
-// videos a page, and a thumbnail for each video), the fake yt-dlp printing the whole catalogue and
-// the fake Google streaming the same channel through the Data API. It measures:
+// A channel of 20 000 videos on its screen, in one process and one 1600 x 1000 window (another
+// width with CHANNEL_BENCH_WIDTH: 600 shows one column), every outside service on 127.0.0.1 as in
+// the tests: the fake YouTube server (the uploads listing, 30 videos a page, and a thumbnail for
+// each video), the fake yt-dlp printing the whole catalogue and the fake Google streaming the same
+// channel through the Data API. It measures:
 // - signed out, against the first public page's own time and the catalogue load alone, made in
 //   the same run: from opening the screen to its first cards drawn, and to the first page drawn
 //   completed by yt-dlp's catalogue;
@@ -494,7 +495,10 @@ int main(int argc, char* argv[]) {
     if (!window) {
         return 1;
     }
-    window->resize(1600, 1000);
+    window->resize(qEnvironmentVariableIntValue("CHANNEL_BENCH_WIDTH") > 0
+                       ? qEnvironmentVariableIntValue("CHANNEL_BENCH_WIDTH")
+                       : 1600,
+                   1000);
     FrameClock frames(*window);
     waitFor([&] { return window->isExposed(); });
     const double idleFrom = nowMs();
@@ -716,10 +720,11 @@ int main(int argc, char* argv[]) {
                     median(intervals), sorted[sorted.size() * 95 / 100],
                     sorted[sorted.size() * 99 / 100], sorted.back(), static_cast<long long>(over),
                     overWhenRun);
-        // Past 1 000 000 px of content, Qt Quick's renderer stops merging the cards into batches
-        // (QSG_RENDERER_COORD_LIMIT), and its first frame there makes other pipelines, whose
-        // shaders llvmpipe compiles: this bench starts each run with an empty cache folder, so
-        // Mesa's shader cache never has them, where a person's keeps them after the first time.
+        // Qt Quick's renderer does not merge into batches what lies past 1 000 000 px of its
+        // batch root (QSG_RENDERER_COORD_LIMIT), and its first frame drawing that makes other
+        // pipelines, whose shaders llvmpipe compiles: this bench starts each run with an empty
+        // cache folder, so Mesa's shader cache never has them. The grid's cells clip, which makes
+        // each a batch root; this frame shows whether the cards stay merged there.
         const auto [slowestMs, slowestAt] = trace.slowest();
         const qreal limit = 1000000;
         const auto [limitMs, limitAt] = trace.slowest(limit - 2 * grid->height(), limit);

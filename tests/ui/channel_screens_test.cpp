@@ -1,7 +1,10 @@
 #include "app_services.h"
 #include "core/preference_store.h"
+#include "google/google_harness.h"
 #include "mirelo_app.h"
+#include "screens/channel_videos_page/channel_videos_page_state.h"
 #include "services/channels/channel_catalog_service.h"
+#include "services/channels/channel_sort.h"
 #include "services/playback/windows_hd_service.h"
 #include "services/store/app_settings_service.h"
 #include "services/store/hidden_channels_service.h"
@@ -15,8 +18,10 @@
 #include "youtube/fake_youtube_channels.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QPainter>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,6 +139,10 @@ protected:
         screens.hd = &hd;
         screens.sponsorBlock = &sponsorBlock;
         screens.videoCatalogue = &catalogue;
+        if (google) {
+            screens.youtube.endpoints.googleApis = google->google.endpoints().googleApis;
+            screens.googleAuth = google->auth.get();
+        }
         ranking = std::make_unique<ChannelCatalogService>(library, hidden, screens.youtube);
         screens.channelCatalog = ranking.get();
         AppServices::instance().use(std::move(screens));
@@ -169,6 +178,43 @@ protected:
         FAIL() << "no card for " << title.toStdString();
     }
 
+    // Signs in to a fake Google whose Data API lists `count` uploads for the woodwork channel,
+    // the newest first: "w0" published last, "w{count - 1}" first. Before start().
+    void signInWithUploads(int count) {
+        google = std::make_unique<GoogleHarness>();
+        FakeGoogle& api = google->google;
+        api.server().keepRequests = false;
+        api.channels.insert("UCbois", FakeGoogle::channelItem("UCbois", "Atelier Bois", "UUbois"));
+        QList<Json> uploads;
+        for (int n = 0; n < count; ++n) {
+            const QString id = QStringLiteral("w%1").arg(n);
+            Json item = FakeGoogle::playlistItem(id, "Copeaux n°" + id, "Atelier Bois");
+            item["snippet"]["thumbnails"] = {
+                {"high",
+                 {{"url", stdString(server.baseUrl().toString() + "/vi/" + id + "/hqdefault.jpg")},
+                  {"width", 480},
+                  {"height", 360}}}};
+            uploads.append(item);
+            Json video = FakeGoogle::videoItem(id, "PT10M", 1000 + n);
+            video["snippet"]["publishedAt"] =
+                stdString(QDateTime::fromSecsSinceEpoch(1700000000 - qint64(n) * 3600, Qt::UTC)
+                              .toString(Qt::ISODate));
+            api.videos.insert(id, video);
+        }
+        api.playlistItems.insert("UUbois", uploads);
+        ASSERT_TRUE(google->signIn().value);
+    }
+
+    // The card of the grid shown at `rank`, if it is made.
+    static QQuickItem* cardRanked(QQuickWindow& window, int rank) {
+        for (QQuickItem* card : visibleItems(window.contentItem(), "channelVideoCard")) {
+            if (card->property("rank").toInt() == rank) {
+                return card;
+            }
+        }
+        return nullptr;
+    }
+
     QString textOf(QQuickWindow& window, const char* name) {
         QQuickItem* item = visibleItem(window, name);
         return item ? item->property("text").toString() : QStringLiteral("<absent>");
@@ -186,6 +232,7 @@ protected:
         ToolLocator(home.filePath("tools"), home.filePath("work")), endpointsOf(server), {}};
     SponsorBlockService sponsorBlock{endpointsOf(server)};
     std::unique_ptr<ChannelCatalogService> ranking;
+    std::unique_ptr<GoogleHarness> google;
     QQmlApplicationEngine engine;
 };
 
@@ -288,4 +335,110 @@ TEST_F(ChannelScreens, ErrorAndEmptyBodies) {
         [&] { return visibleItems(window->contentItem(), "channelRankCard").size() == 2; }));
     ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "channels_hidden_with_undo");
+}
+
+// Twenty thousand videos in one column make seven million pixels of grid, far past the million
+// where Qt Quick's renderer stops merging what it draws: the last card is reached, drawn exactly
+// as the same video is drawn at the top of the other order, and opens its video.
+TEST_F(ChannelScreens, TheLastOfTwentyThousandCardsIsDrawnAsTheFirst) {
+    const int count = 20000;
+    signInWithUploads(count);
+    server.on("/vi/w19999/hqdefault.jpg", jpeg(picture(19999, 480, 360)));
+    QQuickWindow* window = start(600, 1000);
+    ASSERT_NE(window, nullptr);
+    QQmlComponent navigation(&engine);
+    navigation.setData("import QtQml\nimport Mirelo\n"
+                       "QtObject { function open(channel) { Navigator.openChannel(channel) } }",
+                       QUrl());
+    const std::unique_ptr<QObject> navigator(navigation.create());
+    ASSERT_NE(navigator, nullptr) << navigation.errorString().toStdString();
+    const SubscriptionChannel woodwork{"UCbois", "Atelier Bois", "", ""};
+    QMetaObject::invokeMethod(navigator.get(), "open",
+                              Q_ARG(QVariant, QVariant::fromValue(woodwork)));
+    ASSERT_TRUE(stackSettlesAt(*window, 2));
+    QQuickItem* page = visibleItem(*window, "channelVideosPage");
+    QQuickItem* grid = visibleItem(*window, "channelVideoGrid");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(grid, nullptr);
+    auto* state = page->property("pageState").value<ChannelVideosPageState*>();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(eventually(
+        [&] { return !state->loadingVideos() && grid->property("count").toInt() == count; }, 120s))
+        << grid->property("count").toInt();
+    ASSERT_EQ(grid->property("columns").toInt(), 1);
+    // Away from the cards: none is hovered.
+    QTest::mouseMove(window, QPoint(window->width() - 2, 2));
+
+    // Each card is looked at 200 px below the grid's top: the same place on the screen.
+    const auto shownAt200 = [&](int rank) -> QQuickItem* {
+        const qreal cellY = 350 * (rank - 1);
+        grid->setProperty("contentY", cellY - 200);
+        constexpr int imageReady = 1; // Image.Ready
+        QQuickItem* card = nullptr;
+        const bool pictureShown = eventually([&] {
+            card = cardRanked(*window, rank);
+            const QList<QQuickItem*> pictures =
+                card ? visibleItems(card, "thumbnailImage") : QList<QQuickItem*>();
+            return !pictures.isEmpty() &&
+                   pictures.first()->property("status").toInt() == imageReady;
+        });
+        return pictureShown && framesSettle(*window) ? card : nullptr;
+    };
+    // What a card draws, its rank's badge left out: the ranks differ.
+    const auto drawn = [&](QQuickItem* card, const QString& name) {
+        const QImage image = takeScreenshot(*window, name);
+        QImage cardImage = image.copy(card->mapRectToScene(card->boundingRect()).toRect());
+        const QList<QQuickItem*> badges = visibleItems(card, "rankBadge");
+        if (!badges.isEmpty()) {
+            const QPointF corner = badges.first()->mapToItem(card, QPointF(-2, -2));
+            QPainter(&cardImage).fillRect(QRectF(corner, QSizeF(100, 30)), Qt::black);
+        }
+        return cardImage;
+    };
+
+    QQuickItem* last = shownAt200(count);
+    ASSERT_NE(last, nullptr);
+    const QString lastId = last->property("video").value<VideoItem>().id;
+    EXPECT_EQ(lastId, "w19999");
+    EXPECT_GT(last->mapToItem(grid->property("contentItem").value<QQuickItem*>(), QPointF()).y(),
+              6'000'000);
+    const QRectF lastPlace = last->mapRectToScene(last->boundingRect());
+    const QImage farEnd = drawn(last, "channel_videos_1_column_far_end");
+
+    state->setSortIndex(static_cast<int>(ChannelSort::oldest));
+    QQuickItem* first = shownAt200(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->property("video").value<VideoItem>().id, lastId);
+    EXPECT_EQ(first->mapRectToScene(first->boundingRect()), lastPlace);
+    const QImage top = drawn(first, "channel_videos_1_column_same_video_first");
+    ASSERT_EQ(top.size(), farEnd.size());
+    int different = 0;
+    for (int y = 0; y < top.height(); ++y) {
+        for (int x = 0; x < top.width(); ++x) {
+            different += top.pixel(x, y) != farEnd.pixel(x, y);
+        }
+    }
+    EXPECT_EQ(different, 0);
+
+    // Four columns: the grid still ends with the last card.
+    state->setSortIndex(static_cast<int>(ChannelSort::newest));
+    ASSERT_TRUE(resizeTo(*window, 1600, 1000));
+    ASSERT_TRUE(eventually([&] { return grid->property("columns").toInt() == 4; }));
+    // Once the header is laid out again at this width: until then the grid keeps to its top.
+    ASSERT_TRUE(framesSettle(*window));
+    QTest::mouseMove(window, QPoint(window->width() - 2, 2));
+    QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+    ASSERT_TRUE(framesSettle(*window));
+    QQuickItem* lastOfFour = cardRanked(*window, count);
+    ASSERT_NE(lastOfFour, nullptr);
+    EXPECT_TRUE(window->contentItem()->boundingRect().contains(
+        lastOfFour->mapRectToScene(lastOfFour->boundingRect())));
+    takeScreenshot(*window, "channel_videos_4_columns_far_end");
+
+    // As anywhere in the grid, the card opens its video.
+    click(*window, lastOfFour);
+    ASSERT_TRUE(stackSettlesAt(*window, 3));
+    QQuickItem* player = visibleItem(*window, "videoPlayerPage");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->property("video").value<VideoItem>().id, "w19999");
 }

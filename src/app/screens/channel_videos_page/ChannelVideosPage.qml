@@ -202,6 +202,11 @@ Rectangle {
 
             width: grid.cellWidth
             height: grid.cellHeight
+            // Clipping makes each cell a root of the renderer's batches, so that a card's
+            // geometry is merged in the cell's own coordinates. In the grid's, the cards past a
+            // million pixels of content are drawn one node at a time, through other pipelines
+            // whose first use stalls a software renderer.
+            clip: true
 
             ChannelVideoCard {
                 x: 6
