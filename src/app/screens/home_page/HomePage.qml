@@ -12,6 +12,8 @@ Flickable {
     // Set once the window has drawn its first frame: the Radar is made afterwards.
     property bool backgroundBuildAllowed: false
     readonly property bool wide: width >= 800
+    // The rails under the header are built (or could not be).
+    readonly property bool railsBuilt: rails.status === Loader.Ready || rails.status === Loader.Error
 
     function openVideo(video) {
         Navigator.openVideo(video);
@@ -35,6 +37,8 @@ Flickable {
 
     HomePageState {
         id: home
+
+        onFeedChanged: rails.feedTaken = true
     }
 
     ColumnLayout {
@@ -85,9 +89,14 @@ Flickable {
         Loader {
             id: rails
 
+            property bool feedTaken: false
+
             objectName: "homeRails"
             Layout.fillWidth: true
-            asynchronous: true
+            // A feed that comes while the rails are still built in the background finishes that
+            // build at once: built in the background, each of its cards would take a frame. Not
+            // before their file is read (progress 1), which would start the build again.
+            asynchronous: !(feedTaken && progress === 1)
         }
     }
 }
