@@ -12,6 +12,8 @@ Flickable {
     // Set once the window has drawn its first frame: the Radar is made afterwards.
     property bool backgroundBuildAllowed: false
     readonly property bool wide: width >= 800
+    // The Radar has given its first feed.
+    property bool feedTaken: false
     // The rails under the header are built (or could not be).
     readonly property bool railsBuilt: rails.status === Loader.Ready || rails.status === Loader.Error
 
@@ -38,7 +40,7 @@ Flickable {
     HomePageState {
         id: home
 
-        onFeedChanged: rails.feedTaken = true
+        onFeedChanged: page.feedTaken = true
     }
 
     ColumnLayout {
@@ -56,6 +58,7 @@ Flickable {
             home: home
             wide: page.wide
             choicesAllowed: page.backgroundBuildAllowed
+            choicesNeeded: page.feedTaken
         }
 
         Rectangle {
@@ -65,6 +68,17 @@ Flickable {
             visible: home.loading && home.lanesEmpty
             radius: 16
             color: MireloApp.theme.surfaceContainerLow
+
+            // Below the card, which hides it: drawn while the Radar searches, gone with the
+            // first feed.
+            Loader {
+                z: -1
+                anchors.centerIn: parent
+                scale: 0.2
+                active: page.backgroundBuildAllowed && parent.visible
+                asynchronous: true
+                source: "RadarWarmUp.qml"
+            }
 
             RowLayout {
                 anchors.fill: parent
@@ -86,17 +100,14 @@ Flickable {
             }
         }
 
-        Loader {
+        // A feed taken while the rails are still built finishes them at once: built in the
+        // background, each of its cards would take a frame of its own.
+        BackgroundLoader {
             id: rails
-
-            property bool feedTaken: false
 
             objectName: "homeRails"
             Layout.fillWidth: true
-            // A feed that comes while the rails are still built in the background finishes that
-            // build at once: built in the background, each of its cards would take a frame. Not
-            // before their file is read (progress 1), which would start the build again.
-            asynchronous: !(feedTaken && progress === 1)
+            needed: page.feedTaken
         }
     }
 }
