@@ -69,17 +69,6 @@ Flickable {
             radius: 16
             color: MireloApp.theme.surfaceContainerLow
 
-            // Below the card, which hides it: drawn while the Radar searches, gone with the
-            // first feed.
-            Loader {
-                z: -1
-                anchors.centerIn: parent
-                scale: 0.2
-                active: page.backgroundBuildAllowed && parent.visible
-                asynchronous: true
-                source: "RadarWarmUp.qml"
-            }
-
             RowLayout {
                 anchors.fill: parent
                 anchors.margins: 20
