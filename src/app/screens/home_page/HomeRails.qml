@@ -14,13 +14,11 @@ ColumnLayout {
     // The "why" sheet and the cards' options menu are built when first asked for, not with the
     // rails.
     function showWhy(video, score, reasons, scoreParts) {
-        whySheet.active = true;
-        whySheet.item.show(video, score, reasons, scoreParts);
+        whySheet.show(video, score, reasons, scoreParts);
     }
 
     function showOptions(button, video, score, reasons, scoreParts) {
-        radarOptions.active = true;
-        radarOptions.item.show(button, video, score, reasons, scoreParts);
+        radarOptions.show(button, video, score, reasons, scoreParts);
     }
 
     spacing: 24
@@ -145,6 +143,11 @@ ColumnLayout {
     Loader {
         id: whySheet
 
+        function show(video, score, reasons, scoreParts) {
+            active = true;
+            (item as WhySheet).show(video, score, reasons, scoreParts);
+        }
+
         active: false
         visible: false
         source: "WhySheet.qml"
@@ -152,6 +155,11 @@ ColumnLayout {
 
     Loader {
         id: radarOptions
+
+        function show(button, video, score, reasons, scoreParts) {
+            active = true;
+            (item as RadarOptionsMenu).show(button, video, score, reasons, scoreParts);
+        }
 
         active: false
         visible: false
