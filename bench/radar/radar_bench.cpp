@@ -30,8 +30,8 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -296,9 +296,9 @@ QQuickItem* findVisible(QQuickItem* root, const QString& name) {
 bool radarRailsFilled(QQuickWindow* window) {
     const QRectF shown(0, 0, window->width(), window->height());
     bool anyRail = false;
-    for (const QString& name : {QStringLiteral("forYouSection"),
-                                QStringLiteral("continueTopicSection"),
-                                QStringLiteral("discoverySection")}) {
+    for (const QString& name :
+         {QStringLiteral("forYouSection"), QStringLiteral("continueTopicSection"),
+          QStringLiteral("discoverySection")}) {
         QQuickItem* section = findVisible(window->contentItem(), name);
         QQuickItem* list = section ? findVisible(section, QStringLiteral("railList")) : nullptr;
         if (!list || !list->mapRectToScene(list->boundingRect()).intersects(shown)) {
@@ -446,8 +446,7 @@ int main(int argc, char* argv[]) {
     if (timeline.on()) {
         QObject::connect(
             window, &QQuickWindow::beforeSynchronizing, window,
-            [&] { timeline.add(QStringLiteral("  render: synchronizing")); },
-            Qt::DirectConnection);
+            [&] { timeline.add(QStringLiteral("  render: synchronizing")); }, Qt::DirectConnection);
         QObject::connect(
             window, &QQuickWindow::afterRendering, window,
             [&] { timeline.add(QStringLiteral("  render: rendered")); }, Qt::DirectConnection);
@@ -455,8 +454,9 @@ int main(int argc, char* argv[]) {
             window, &QQuickWindow::frameSwapped, window,
             [&] { timeline.add(QStringLiteral("  render: swapped")); }, Qt::DirectConnection);
         QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
-            timeline.add(QStringLiteral("GUI: frame starts, %1 Radar cards")
-                             .arg(countVisible(window->contentItem(), QStringLiteral("radarCard"))));
+            timeline.add(
+                QStringLiteral("GUI: frame starts, %1 Radar cards")
+                    .arg(countVisible(window->contentItem(), QStringLiteral("radarCard"))));
         });
     }
     QQuickItem* page = findVisible(window->contentItem(), QStringLiteral("homePage"));
