@@ -12,9 +12,9 @@ Item {
     // Set once the window has drawn its first frame: what that frame does not show is built
     // afterwards, so that start-up waits for nothing the user cannot see yet.
     property bool backgroundBuildAllowed: false
-    // The other tabs and the player's types come after the home tab's rails: the first Radar
-    // feed would otherwise wait for them.
-    readonly property bool otherTabsAllowed: backgroundBuildAllowed && homePage.railsBuilt
+    // The other tabs and the player's types come after the home tab's rails and first Radar
+    // feed, which would otherwise wait for them.
+    readonly property bool otherTabsAllowed: backgroundBuildAllowed && homePage.firstFeedSettled
     // The window's size decides, not this screen's: a banner above it must not change the layout.
     readonly property bool wide: Window.width >= 1000 && Math.min(Window.width, Window.height) >= 700
     // Snack messages stay above the bottom navigation bar.
