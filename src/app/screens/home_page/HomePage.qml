@@ -14,10 +14,6 @@ Flickable {
     readonly property bool wide: width >= 800
     // The Radar has given its first feed.
     property bool feedTaken: false
-    // The rails are built and the Radar's first feed is on screen (or there is none to wait for),
-    // or two seconds have passed since the first frame: what the window builds in the background
-    // for other screens may start, the first feed does not wait for it.
-    property bool firstFeedSettled: false
 
     function openVideo(video) {
         Navigator.openVideo(video);
@@ -38,22 +34,6 @@ Flickable {
 
     onBackgroundBuildAllowedChanged: buildTheRest()
     Component.onCompleted: buildTheRest()
-
-    Connections {
-        target: page.Window.window
-        enabled: !page.firstFeedSettled && !home.loading
-                 && (rails.status === Loader.Ready || rails.status === Loader.Error)
-
-        function onFrameSwapped() {
-            page.firstFeedSettled = true;
-        }
-    }
-
-    Timer {
-        interval: 2000
-        running: page.backgroundBuildAllowed && !page.firstFeedSettled
-        onTriggered: page.firstFeedSettled = true
-    }
 
     HomePageState {
         id: home

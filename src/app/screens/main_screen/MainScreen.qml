@@ -12,9 +12,6 @@ Item {
     // Set once the window has drawn its first frame: what that frame does not show is built
     // afterwards, so that start-up waits for nothing the user cannot see yet.
     property bool backgroundBuildAllowed: false
-    // The other tabs and the player's types come after the home tab's rails and first Radar
-    // feed, which would otherwise wait for them.
-    readonly property bool otherTabsAllowed: backgroundBuildAllowed && homePage.firstFeedSettled
     // The window's size decides, not this screen's: a banner above it must not change the layout.
     readonly property bool wide: Window.width >= 1000 && Math.min(Window.width, Window.height) >= 700
     // Snack messages stay above the bottom navigation bar.
@@ -31,8 +28,8 @@ Item {
 
     // Screens above the main screen load their types when first opened, not with the main
     // screen. The player, the one most often opened, is read in the background.
-    onOtherTabsAllowedChanged: {
-        if (otherTabsAllowed) {
+    onBackgroundBuildAllowedChanged: {
+        if (backgroundBuildAllowed) {
             Navigator.preload("player");
         }
     }
@@ -86,32 +83,28 @@ Item {
         anchors.bottom: mainScreen.wide ? parent.bottom : bottomBar.top
         currentIndex: mainScreen.selectedTab
 
-        HomePage {
-            id: homePage
-
-            backgroundBuildAllowed: mainScreen.backgroundBuildAllowed
-        }
+        HomePage { backgroundBuildAllowed: mainScreen.backgroundBuildAllowed }
         MainScreenTab {
             source: "../search_page/SearchPage.qml"
             selected: tabs.currentIndex === 1
-            backgroundBuildAllowed: mainScreen.otherTabsAllowed
+            backgroundBuildAllowed: mainScreen.backgroundBuildAllowed
         }
         MainScreenTab {
             source: "../subscriptions_page/SubscriptionsPage.qml"
             selected: tabs.currentIndex === 2
-            backgroundBuildAllowed: mainScreen.otherTabsAllowed
+            backgroundBuildAllowed: mainScreen.backgroundBuildAllowed
         }
         MainScreenTab {
             source: "../library_pages/LibraryHubPage.qml"
             selected: tabs.currentIndex === 3
-            backgroundBuildAllowed: mainScreen.otherTabsAllowed
+            backgroundBuildAllowed: mainScreen.backgroundBuildAllowed
         }
         MainScreenTab {
             id: settingsTab
 
             source: "../settings_page/SettingsPage.qml"
             selected: tabs.currentIndex === 4
-            backgroundBuildAllowed: mainScreen.otherTabsAllowed
+            backgroundBuildAllowed: mainScreen.backgroundBuildAllowed
         }
     }
 
