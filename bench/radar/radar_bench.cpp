@@ -31,8 +31,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 
 // Every heap allocation of the process goes through here while `counting` is set.
 namespace {
@@ -227,6 +229,53 @@ void runFor(int milliseconds) {
     loop.exec();
 }
 
+// With RADAR_BENCH_VERBOSE=1, what happened when until the first feed was drawn.
+class Timeline {
+public:
+    explicit Timeline(const QElapsedTimer& clock)
+        : _clock(clock), _on(qEnvironmentVariableIntValue("RADAR_BENCH_VERBOSE") == 1) {}
+    bool on() const { return _on; }
+    void add(const QString& what) {
+        if (!_on) {
+            return;
+        }
+        const std::lock_guard lock(_mutex);
+        _events.append({_clock.nsecsElapsed(), what});
+    }
+    void print(qint64 from) {
+        if (!_on) {
+            return;
+        }
+        const std::lock_guard lock(_mutex);
+        // On the monotonic clock, where `perf record -k mono` puts its samples.
+        std::printf("  times from %.3f s (monotonic)\n",
+                    (_clock.msecsSinceReference() + from / 1e6) / 1e3);
+        for (const auto& [time, what] : _events) {
+            if (time >= from) {
+                std::printf("  %8.1f ms  %s\n", (time - from) / 1e6, qPrintable(what));
+            }
+        }
+        _events.clear();
+    }
+
+private:
+    const QElapsedTimer& _clock;
+    const bool _on;
+    std::mutex _mutex;
+    QList<std::pair<qint64, QString>> _events;
+};
+
+int countVisible(QQuickItem* root, const QString& name) {
+    if (!root->isVisible()) {
+        return 0;
+    }
+    int count = root->objectName() == name ? 1 : 0;
+    for (QQuickItem* child : root->childItems()) {
+        count += countVisible(child, name);
+    }
+    return count;
+}
+
 QQuickItem* findVisible(QQuickItem* root, const QString& name) {
     if (!root->isVisible()) {
         return nullptr;
@@ -240,6 +289,39 @@ QQuickItem* findVisible(QQuickItem* root, const QString& name) {
         }
     }
     return nullptr;
+}
+
+// Whether every Radar rail within the window holds the cards its width shows (the rails are
+// built after the first frame, and their cards may come over several frames).
+bool radarRailsFilled(QQuickWindow* window) {
+    const QRectF shown(0, 0, window->width(), window->height());
+    bool anyRail = false;
+    for (const QString& name :
+         {QStringLiteral("forYouSection"), QStringLiteral("continueTopicSection"),
+          QStringLiteral("discoverySection")}) {
+        QQuickItem* section = findVisible(window->contentItem(), name);
+        QQuickItem* list = section ? findVisible(section, QStringLiteral("railList")) : nullptr;
+        if (!list || !list->mapRectToScene(list->boundingRect()).intersects(shown)) {
+            continue;
+        }
+        anyRail = true;
+        const int rows = list->property("count").toInt();
+        const auto* content = list->property("contentItem").value<QQuickItem*>();
+        int cards = 0;
+        qreal cardWidth = 0;
+        for (const QQuickItem* child : content->childItems()) {
+            if (child->objectName() == QStringLiteral("radarCard") && child->isVisible()) {
+                ++cards;
+                cardWidth = child->width();
+            }
+        }
+        const qreal step = cardWidth + list->property("spacing").toReal();
+        const int fitting = step > 0 ? int(std::ceil(list->width() / step)) : 1;
+        if (cards < std::min(rows, fitting)) {
+            return false;
+        }
+    }
+    return anyRail;
 }
 
 } // namespace
@@ -286,14 +368,26 @@ int main(int argc, char* argv[]) {
 
     QElapsedTimer clock;
     clock.start();
+    Timeline timeline(clock);
     std::atomic<int> searches{0};
     std::atomic<qint64> lastAnswer{0};
+    // RADAR_BENCH_FIRST_ANSWERS_DELAY=N holds the first feed's answers back N ms, as a network
+    // would: the home tab has then built its rails when they come.
+    const int firstAnswersDelay = qEnvironmentVariableIntValue("RADAR_BENCH_FIRST_ANSWERS_DELAY");
+    qint64 firstAnswersAt = 0;
     const auto answerSearches = [&] {
         server.on(YoutubeSearchIndex::path, [&](const FakeRequest& request) {
             const QString query =
                 qs(Json::parse(request.body.toStdString())["query"].get<std::string>());
+            if (searches < 4 && firstAnswersDelay > 0) {
+                if (firstAnswersAt == 0) {
+                    firstAnswersAt = clock.nsecsElapsed() + firstAnswersDelay * 1000000LL;
+                }
+                QThread::usleep(std::max<qint64>(0, firstAnswersAt - clock.nsecsElapsed()) / 1000);
+            }
             ++searches;
             lastAnswer = clock.nsecsElapsed();
+            timeline.add(QStringLiteral("answer %1 written").arg(searches.load()));
             return FakeAnswer::json(webSearchAnswer(resultsFor(query)));
         });
     };
@@ -315,6 +409,7 @@ int main(int argc, char* argv[]) {
                            HiddenChannelsService::instance(), level);
     }
 
+    const qint64 engineStart = clock.nsecsElapsed();
     QQmlApplicationEngine engine;
     QQuickWindow* window = showRootApplication(engine);
     if (!window) {
@@ -332,8 +427,9 @@ int main(int argc, char* argv[]) {
     QObject::connect(
         window, &QQuickWindow::afterSynchronizing, window,
         [&] {
-            if (feedWaiting) {
+            if (feedWaiting && radarRailsFilled(window)) {
                 feedSynchronized = true;
+                timeline.add(QStringLiteral("  render: rails filled"));
             }
         },
         Qt::DirectConnection);
@@ -347,13 +443,42 @@ int main(int argc, char* argv[]) {
             }
         },
         Qt::DirectConnection);
+    if (timeline.on()) {
+        QObject::connect(
+            window, &QQuickWindow::beforeSynchronizing, window,
+            [&] { timeline.add(QStringLiteral("  render: synchronizing")); }, Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::afterRendering, window,
+            [&] { timeline.add(QStringLiteral("  render: rendered")); }, Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [&] { timeline.add(QStringLiteral("  render: swapped")); }, Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
+            timeline.add(
+                QStringLiteral("GUI: frame starts, %1 Radar cards")
+                    .arg(countVisible(window->contentItem(), QStringLiteral("radarCard"))));
+        });
+    }
     QQuickItem* page = findVisible(window->contentItem(), QStringLiteral("homePage"));
     auto* homePage = page ? page->findChild<HomePageState*>() : nullptr;
     if (!homePage) {
         std::fprintf(stderr, "no home tab\n");
         return 1;
     }
+    if (timeline.on()) {
+        QObject* rails = page->findChild<QObject*>(QStringLiteral("homeRails"));
+        std::printf("  rails loader %s\n", rails ? "found" : "not found");
+        // The loader's asynchronous build, told at the frame after its status changed.
+        QObject::connect(window, &QQuickWindow::afterAnimating, page, [&timeline, rails] {
+            static int status = -1;
+            if (rails && rails->property("status").toInt() != status) {
+                status = rails->property("status").toInt();
+                timeline.add(QStringLiteral("GUI: home rails loader status %1").arg(status));
+            }
+        });
+    }
     QObject::connect(homePage, &HomePageState::feedChanged, [&] {
+        timeline.add(QStringLiteral("feed taken"));
         feedShown = clock.nsecsElapsed();
         railsSwapped = 0;
         feedWaiting = true;
@@ -382,9 +507,11 @@ int main(int argc, char* argv[]) {
         return true;
     };
     if (!measureRound(0)) {
+        timeline.print(engineStart);
         std::fprintf(stderr, "the first feed was not drawn\n");
         return 1;
     }
+    timeline.print(engineStart);
     const double first = latencies.takeFirst();
     const double firstToFeed = toFeed.takeFirst();
     const double firstToFrame = toFrame.takeFirst();

@@ -12,6 +12,8 @@ Flickable {
     // Set once the window has drawn its first frame: the Radar is made afterwards.
     property bool backgroundBuildAllowed: false
     readonly property bool wide: width >= 800
+    // The Radar has given its first feed.
+    property bool feedTaken: false
 
     function openVideo(video) {
         Navigator.openVideo(video);
@@ -35,6 +37,8 @@ Flickable {
 
     HomePageState {
         id: home
+
+        onFeedChanged: page.feedTaken = true
     }
 
     ColumnLayout {
@@ -52,6 +56,7 @@ Flickable {
             home: home
             wide: page.wide
             choicesAllowed: page.backgroundBuildAllowed
+            choicesNeeded: page.feedTaken
         }
 
         Rectangle {
@@ -82,12 +87,14 @@ Flickable {
             }
         }
 
-        Loader {
+        // A feed taken while the rails are still built finishes them at once: built in the
+        // background, each of its cards would take a frame of its own.
+        BackgroundLoader {
             id: rails
 
             objectName: "homeRails"
             Layout.fillWidth: true
-            asynchronous: true
+            needed: page.feedTaken
         }
     }
 }

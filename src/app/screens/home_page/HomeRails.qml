@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Mirelo
 
@@ -11,6 +10,16 @@ ColumnLayout {
     required property HomePageState home
     // The home page: its width chooses the layout, its height centres the empty state.
     required property HomePage page
+
+    // The "why" sheet and the cards' options menu are built when first asked for, not with the
+    // rails.
+    function showWhy(video, score, reasons, scoreParts) {
+        whySheet.show(video, score, reasons, scoreParts);
+    }
+
+    function showOptions(button, video, score, reasons, scoreParts) {
+        radarOptions.show(button, video, score, reasons, scoreParts);
+    }
 
     spacing: 24
 
@@ -26,45 +35,16 @@ ColumnLayout {
         model: rails.home.forYou
         wide: rails.page.wide
         onOpenVideo: video => rails.page.openVideo(video)
-        onWhyRequested: (video, score, reasons, scoreParts) => whySheet.show(video, score, reasons, scoreParts)
-        onOptionsRequested: (button, video, score, reasons, scoreParts) => radarOptions.show(button, video, score, reasons, scoreParts)
+        onWhyRequested: (video, score, reasons, scoreParts) => rails.showWhy(video, score, reasons, scoreParts)
+        onOptionsRequested: (button, video, score, reasons, scoreParts) => rails.showOptions(button, video, score, reasons, scoreParts)
     }
 
-    Rectangle {
-        objectName: "radarErrorCard"
+    // Built only while there is a failure to tell.
+    Loader {
         Layout.fillWidth: true
-        implicitHeight: errorRow.implicitHeight + 32
-        visible: rails.home.errorText !== ""
-        radius: 16
-        color: MireloApp.theme.errorContainer
-
-        RowLayout {
-            id: errorRow
-
-            anchors.fill: parent
-            anchors.margins: 16
-            spacing: 14
-
-            MaterialIcon {
-                text: Icons.radar
-                size: 28
-                color: MireloApp.theme.onErrorContainer
-            }
-            Text {
-                Layout.fillWidth: true
-                text: rails.home.errorText
-                color: MireloApp.theme.onErrorContainer
-                font.pixelSize: 15
-                wrapMode: Text.Wrap
-            }
-            Button {
-                objectName: "radarRetryButton"
-                text: "Réessayer"
-                flat: true
-                font.capitalization: Font.MixedCase
-                onClicked: rails.home.retry()
-            }
-        }
+        active: rails.home.errorText !== ""
+        visible: active
+        Component.onCompleted: setSource(Qt.resolvedUrl("RadarErrorCard.qml"), { home: rails.home })
     }
 
     VideoSection {
@@ -87,8 +67,8 @@ ColumnLayout {
         model: rails.home.continueTopic
         wide: rails.page.wide
         onOpenVideo: video => rails.page.openVideo(video)
-        onWhyRequested: (video, score, reasons, scoreParts) => whySheet.show(video, score, reasons, scoreParts)
-        onOptionsRequested: (button, video, score, reasons, scoreParts) => radarOptions.show(button, video, score, reasons, scoreParts)
+        onWhyRequested: (video, score, reasons, scoreParts) => rails.showWhy(video, score, reasons, scoreParts)
+        onOptionsRequested: (button, video, score, reasons, scoreParts) => rails.showOptions(button, video, score, reasons, scoreParts)
     }
 
     RadarSection {
@@ -101,8 +81,8 @@ ColumnLayout {
         model: rails.home.discovery
         wide: rails.page.wide
         onOpenVideo: video => rails.page.openVideo(video)
-        onWhyRequested: (video, score, reasons, scoreParts) => whySheet.show(video, score, reasons, scoreParts)
-        onOptionsRequested: (button, video, score, reasons, scoreParts) => radarOptions.show(button, video, score, reasons, scoreParts)
+        onWhyRequested: (video, score, reasons, scoreParts) => rails.showWhy(video, score, reasons, scoreParts)
+        onOptionsRequested: (button, video, score, reasons, scoreParts) => rails.showOptions(button, video, score, reasons, scoreParts)
     }
 
     VideoSection {
@@ -135,7 +115,7 @@ ColumnLayout {
         onOpenVideo: video => rails.page.openVideo(video)
     }
 
-    // Centred in the space the header leaves.
+    // Centred in the space the header leaves; built only for an empty library.
     Item {
         objectName: "emptyHome"
         Layout.fillWidth: true
@@ -143,61 +123,53 @@ ColumnLayout {
                                          rails.page.height - (rails.parent ? rails.parent.y : 0) - 48)
         visible: rails.home.libraryEmpty
 
-        StatusPanel {
+        Loader {
             id: emptyPanel
 
             anchors.centerIn: parent
             width: Math.min(parent.width, 520)
-            icon: Icons.radar
-            iconSize: 96
-            iconOpacity: 0.7
-            title: "Ton Radar est encore vide"
-            titleSize: 22
-            message: "Recherche et regarde quelques vidéos. Le Radar apprendra uniquement à partir de ton historique et de tes favoris."
+            active: rails.home.libraryEmpty
+            Component.onCompleted: setSource(Qt.resolvedUrl("../../components/StatusPanel.qml"), {
+                icon: Icons.radar,
+                iconSize: 96,
+                iconOpacity: 0.7,
+                title: "Ton Radar est encore vide",
+                titleSize: 22,
+                message: "Recherche et regarde quelques vidéos. Le Radar apprendra uniquement à partir de ton historique et de tes favoris."
+            })
         }
     }
 
-    WhySheet {
+    Loader {
         id: whySheet
+
+        function show(video, score, reasons, scoreParts) {
+            active = true;
+            (item as WhySheet).show(video, score, reasons, scoreParts);
+        }
+
+        active: false
+        visible: false
+        source: "WhySheet.qml"
     }
 
-    // The options of the Radar card whose button was pressed.
-    Menu {
+    Loader {
         id: radarOptions
 
-        property var video
-        property int score
-        property var reasons
-        property var scoreParts
-
         function show(button, video, score, reasons, scoreParts) {
-            radarOptions.video = video;
-            radarOptions.score = score;
-            radarOptions.reasons = reasons;
-            radarOptions.scoreParts = scoreParts;
-            const below = button.mapToItem(parent, 0, button.height);
-            x = below.x + button.width - width;
-            y = below.y;
-            open();
+            active = true;
+            (item as RadarOptionsMenu).show(button, video, score, reasons, scoreParts);
         }
 
-        objectName: "radarOptionsMenu"
+        active: false
+        visible: false
+        source: "RadarOptionsMenu.qml"
 
-        MenuItem {
-            objectName: "whyMenuItem"
-            text: "Pourquoi cette vidéo ?"
-            onTriggered: whySheet.show(radarOptions.video, radarOptions.score, radarOptions.reasons,
-                                       radarOptions.scoreParts)
-        }
-        MenuItem {
-            objectName: "dismissMenuItem"
-            text: "Pas maintenant"
-            onTriggered: rails.home.dismiss(radarOptions.video.id)
-        }
-        MenuItem {
-            objectName: "reduceMenuItem"
-            text: "Moins de cette chaîne"
-            onTriggered: rails.home.reduceAuthor(radarOptions.video.author)
+        onLoaded: {
+            item.parent = rails;
+            item.whyRequested.connect(rails.showWhy);
+            item.dismissRequested.connect(videoId => rails.home.dismiss(videoId));
+            item.reduceRequested.connect(author => rails.home.reduceAuthor(author));
         }
     }
 }

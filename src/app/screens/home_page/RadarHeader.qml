@@ -11,6 +11,8 @@ ColumnLayout {
     required property HomePageState home
     property bool wide
     property bool choicesAllowed: false
+    // The chips are wanted now (with the first feed): their build ends at once.
+    property bool choicesNeeded: false
 
     spacing: 14
 
@@ -124,10 +126,10 @@ ColumnLayout {
     }
 
     // The chips come with the rails, after the first frame; their room is kept meanwhile.
-    Loader {
+    BackgroundLoader {
         Layout.fillWidth: true
         Layout.preferredHeight: status === Loader.Ready ? implicitHeight : 160
-        asynchronous: true
+        needed: header.choicesNeeded
         Component.onCompleted: load()
         onActiveChanged: load()
         active: header.choicesAllowed
