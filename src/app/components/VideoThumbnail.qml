@@ -3,13 +3,16 @@ import QtQuick.Controls
 import Mirelo
 
 // A 16:9 thumbnail with rounded corners: a spinner while it loads, a broken-image icon when it
-// cannot be loaded, and the duration in a badge at the bottom right.
+// cannot be loaded, and the duration in a badge at the bottom right. Rails and lists make many
+// of them at once: plain items, the spinner made only while the picture loads.
 Rectangle {
     id: thumbnail
 
     property string source
     property string durationLabel
     property color backgroundColor
+    // Decoded at about the drawn size: a hundred cards stay light in memory.
+    property int decodedWidth: 480
 
     implicitHeight: width * 9 / 16
     color: MireloApp.theme.surfaceContainerHighest
@@ -22,16 +25,19 @@ Rectangle {
         source: thumbnail.source
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
-        // Decoded at the drawn size: a hundred cards stay light in memory.
-        sourceSize.width: 480
+        sourceSize.width: thumbnail.decodedWidth
     }
 
-    BusyIndicator {
+    // Built off the frame that asks for it: pictures often arrive before the spinner would show.
+    Loader {
         anchors.centerIn: parent
         width: 32
         height: 32
-        running: picture.status === Image.Loading
-        visible: running
+        active: picture.status === Image.Loading
+        asynchronous: true
+        sourceComponent: BusyIndicator {
+            running: true
+        }
     }
 
     MaterialIcon {
@@ -59,15 +65,23 @@ Rectangle {
 
             anchors.centerIn: parent
             text: thumbnail.durationLabel
+            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 12
             font.weight: Font.DemiBold
         }
     }
 
-    RoundedCorners {
+    // Rounded corners: a border whose inner edge is the rounded thumbnail and whose outer edge
+    // lies on what is around it, in that colour.
+    Rectangle {
+        readonly property int band: 6
+
         anchors.fill: parent
-        color: thumbnail.backgroundColor
-        radius: 12
+        anchors.margins: -band
+        radius: 12 + band
+        color: "transparent"
+        border.width: band
+        border.color: thumbnail.backgroundColor
     }
 }

@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Layouts
 import Mirelo
 
 // A video of the library rails: thumbnail, title and channel; for a video to resume, the part
-// already watched along the thumbnail's bottom edge and where playback will start again.
+// already watched along the thumbnail's bottom edge and where playback will start again. Plain
+// items placed by hand: the rails make their cards all at once.
 Rectangle {
     id: card
 
@@ -27,39 +27,44 @@ Rectangle {
         onClicked: card.tapped()
     }
 
-    ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: 10
-        spacing: 5
+    VideoThumbnail {
+        id: thumbnail
 
-        VideoThumbnail {
-            Layout.fillWidth: true
-            Layout.preferredHeight: width * 9 / 16
-            source: card.video.thumbnailUrl
-            durationLabel: card.video.durationLabel
-            backgroundColor: card.color
+        x: 10
+        y: 10
+        width: card.width - 20
+        height: width * 9 / 16
+        source: card.video.thumbnailUrl
+        durationLabel: card.video.durationLabel
+        backgroundColor: card.color
+        decodedWidth: 320
+
+        Rectangle {
+            objectName: "resumeProgress"
+            visible: card.progress >= 0
+            y: parent.height - height
+            width: parent.width
+            height: 4
+            color: "#66FFFFFF"
 
             Rectangle {
-                objectName: "resumeProgress"
-                visible: card.progress >= 0
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: 4
-                color: "#66FFFFFF"
-
-                Rectangle {
-                    width: parent.width * Math.max(0, card.progress)
-                    height: parent.height
-                    color: "#FF4E45"
-                }
+                width: parent.width * Math.max(0, card.progress)
+                height: parent.height
+                color: "#FF4E45"
             }
         }
+    }
+
+    Column {
+        x: 10
+        y: thumbnail.y + thumbnail.height + 8
+        width: card.width - 20
+        spacing: 5
 
         Text {
-            Layout.fillWidth: true
-            Layout.topMargin: 3
+            width: parent.width
             text: card.video.title
+            textFormat: Text.PlainText
             color: MireloApp.theme.onSurface
             font.pixelSize: 15
             font.bold: true
@@ -68,8 +73,9 @@ Rectangle {
             elide: Text.ElideRight
         }
         Text {
-            Layout.fillWidth: true
+            width: parent.width
             text: card.video.author
+            textFormat: Text.PlainText
             color: MireloApp.theme.onSurfaceVariant
             font.pixelSize: 13
             elide: Text.ElideRight
@@ -77,15 +83,13 @@ Rectangle {
         }
         Text {
             objectName: "resumeText"
-            Layout.fillWidth: true
+            width: parent.width
             visible: card.resumeText !== ""
             text: card.resumeText
+            textFormat: Text.PlainText
             color: "#FF4E45"
             font.pixelSize: 12
             font.weight: Font.DemiBold
-        }
-        Item {
-            Layout.fillHeight: true
         }
     }
 }

@@ -1,11 +1,11 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Mirelo
 
 // One Radar recommendation: the thumbnail with its score, options and "Pourquoi ?", then the
 // title, the channel, what is known of its audience, the description and the first reason. A tap
-// anywhere else opens the video.
+// anywhere else opens the video. The rails make their cards all at once when a feed comes: plain
+// items placed by hand, no layouts, no shapes.
 Rectangle {
     id: card
 
@@ -38,91 +38,94 @@ Rectangle {
         onClicked: card.tapped()
     }
 
-    ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: 10
-        spacing: 5
+    VideoThumbnail {
+        id: thumbnail
 
-        VideoThumbnail {
-            id: thumbnail
+        x: 10
+        y: 10
+        width: card.width - 20
+        height: width * 9 / 16
+        source: card.video.thumbnailUrl
+        durationLabel: card.video.durationLabel
+        backgroundColor: card.color
+        decodedWidth: 320
 
-            Layout.fillWidth: true
-            Layout.preferredHeight: width * 9 / 16
-            source: card.video.thumbnailUrl
-            durationLabel: card.video.durationLabel
-            backgroundColor: card.color
+        ScoreBadge {
+            x: 8
+            y: 8
+            score: card.score
+        }
 
-            ScoreBadge {
-                anchors.left: parent.left
-                anchors.top: parent.top
-                anchors.margins: 8
-                score: card.score
+        // Its menu is the page's one: cards stay light to build.
+        Rectangle {
+            id: optionsButton
+
+            objectName: "radarOptionsButton"
+            x: parent.width - width - 6
+            y: 6
+            width: 32
+            height: 32
+            radius: 16
+            color: optionsArea.containsMouse ? "#E6111111" : "#A6111111"
+            ToolTip.text: "Options Radar"
+            ToolTip.visible: optionsArea.containsMouse
+            ToolTip.delay: 500
+
+            MaterialIcon {
+                x: 6
+                y: 6
+                text: Icons.moreVert
+                size: 20
+                color: "white"
             }
+            MouseArea {
+                id: optionsArea
 
-            // Its menu is the page's one: cards stay light to build.
-            Rectangle {
-                id: optionsButton
-
-                objectName: "radarOptionsButton"
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: 6
-                width: 32
-                height: 32
-                radius: 16
-                color: optionsArea.containsMouse ? "#E6111111" : "#A6111111"
-                ToolTip.text: "Options Radar"
-                ToolTip.visible: optionsArea.containsMouse
-                ToolTip.delay: 500
-
-                MaterialIcon {
-                    anchors.centerIn: parent
-                    text: Icons.moreVert
-                    size: 20
-                    color: "white"
-                }
-                MouseArea {
-                    id: optionsArea
-
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: card.optionsRequested(optionsButton)
-                }
-            }
-
-            Rectangle {
-                objectName: "whyPill"
-                anchors.left: parent.left
-                anchors.bottom: parent.bottom
-                anchors.margins: 8
-                width: whyText.implicitWidth + 18
-                height: whyText.implicitHeight + 8
-                radius: height / 2
-                color: card.accent
-
-                Text {
-                    id: whyText
-
-                    anchors.centerIn: parent
-                    text: "Pourquoi ?"
-                    color: "#111111"
-                    font.pixelSize: 12
-                    font.weight: Font.Bold
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: card.whyRequested()
-                }
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: card.optionsRequested(optionsButton)
             }
         }
 
+        Rectangle {
+            objectName: "whyPill"
+            x: 8
+            y: parent.height - height - 8
+            width: whyText.implicitWidth + 18
+            height: whyText.implicitHeight + 8
+            radius: height / 2
+            color: card.accent
+
+            Text {
+                id: whyText
+
+                x: 9
+                y: 4
+                text: "Pourquoi ?"
+                color: "#111111"
+                font.pixelSize: 12
+                font.weight: Font.Bold
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: card.whyRequested()
+            }
+        }
+    }
+
+    Column {
+        x: 10
+        y: thumbnail.y + thumbnail.height + 8
+        width: card.width - 20
+        spacing: 5
+
         Text {
             objectName: "radarCardTitle"
-            Layout.fillWidth: true
-            Layout.topMargin: 3
+            width: parent.width
             text: card.video.title
+            textFormat: Text.PlainText
             color: MireloApp.theme.onSurface
             font.pixelSize: 15
             font.bold: true
@@ -131,20 +134,22 @@ Rectangle {
             elide: Text.ElideRight
         }
 
-        RowLayout {
-            Layout.fillWidth: true
+        Row {
             spacing: 6
 
             Text {
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                width: Math.min(implicitWidth, card.width - 20
+                                - (newChannelLabel.visible ? newChannelLabel.width + 6 : 0))
                 text: card.video.author
+                textFormat: Text.PlainText
                 color: MireloApp.theme.onSurfaceVariant
                 font.pixelSize: 13
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
             Text {
+                id: newChannelLabel
+
                 objectName: "newChannelLabel"
                 visible: card.isNewChannel
                 text: "NOUVEAU"
@@ -153,28 +158,23 @@ Rectangle {
                 font.weight: Font.Bold
                 font.letterSpacing: 0.5
             }
-            Item {
-                Layout.fillWidth: true
-            }
         }
 
-        Item {
-            Layout.fillWidth: true
-            implicitHeight: 17
+        Text {
+            objectName: "radarCardMetadata"
+            width: parent.width
+            height: 17
             visible: card.metadataLine !== "" || card.metadataLoading
+            text: card.metadataLine
+            textFormat: Text.PlainText
+            color: MireloApp.theme.onSurfaceVariant
+            font.pixelSize: 12
+            elide: Text.ElideRight
 
-            Text {
-                objectName: "radarCardMetadata"
-                anchors.fill: parent
-                text: card.metadataLine
-                color: MireloApp.theme.onSurfaceVariant
-                font.pixelSize: 12
-                elide: Text.ElideRight
-            }
             Loader {
-                anchors.left: parent.left
-                anchors.verticalCenter: parent.verticalCenter
+                y: 0.5
                 active: card.metadataLoading && card.metadataLine === ""
+                asynchronous: true
                 sourceComponent: BusyIndicator {
                     width: 16
                     height: 16
@@ -184,9 +184,10 @@ Rectangle {
         }
 
         Text {
-            Layout.fillWidth: true
+            width: parent.width
             visible: card.descriptionLine !== ""
             text: card.descriptionLine
+            textFormat: Text.PlainText
             color: MireloApp.theme.onSurfaceVariant
             font.pixelSize: 12
             elide: Text.ElideRight
@@ -195,17 +196,14 @@ Rectangle {
 
         Text {
             objectName: "radarCardReason"
-            Layout.fillWidth: true
+            width: parent.width
             text: card.firstReason
+            textFormat: Text.PlainText
             color: card.accent
             font.pixelSize: 12
             font.weight: Font.DemiBold
             elide: Text.ElideRight
             maximumLineCount: 1
-        }
-
-        Item {
-            Layout.fillHeight: true
         }
     }
 }
