@@ -151,6 +151,7 @@ Rectangle {
                 id: newChannelLabel
 
                 objectName: "newChannelLabel"
+                anchors.verticalCenter: parent.verticalCenter
                 visible: card.isNewChannel
                 text: "NOUVEAU"
                 color: "#7FE0B8"
