@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls
 import Mirelo
 
 // A 16:9 thumbnail with rounded corners: a spinner while it loads, a broken-image icon when it
 // cannot be loaded, and the duration in a badge at the bottom right. Rails and lists make many
-// of them at once: plain items, the spinner made only while the picture loads.
+// of them at once: plain items, the spinner made only when the picture is slow to come.
 Rectangle {
     id: thumbnail
 
@@ -28,16 +27,11 @@ Rectangle {
         sourceSize.width: thumbnail.decodedWidth
     }
 
-    // Built off the frame that asks for it: pictures often arrive before the spinner would show.
-    Loader {
+    LateBusyIndicator {
         anchors.centerIn: parent
         width: 32
         height: 32
-        active: picture.status === Image.Loading
-        asynchronous: true
-        sourceComponent: BusyIndicator {
-            running: true
-        }
+        running: picture.status === Image.Loading
     }
 
     MaterialIcon {

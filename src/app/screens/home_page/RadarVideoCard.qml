@@ -172,15 +172,12 @@ Rectangle {
             font.pixelSize: 12
             elide: Text.ElideRight
 
-            Loader {
+            LateBusyIndicator {
                 y: 0.5
-                active: card.metadataLoading && card.metadataLine === ""
-                asynchronous: true
-                sourceComponent: BusyIndicator {
-                    width: 16
-                    height: 16
-                    padding: 0
-                }
+                width: 16
+                height: 16
+                indicatorPadding: 0
+                running: card.metadataLoading && card.metadataLine === ""
             }
         }
 
