@@ -371,11 +371,14 @@ TEST_F(ChannelScreens, TheLastOfTwentyThousandCardsIsDrawnAsTheFirst) {
 
     // Each card is looked at 200 px below the grid's top: the same place on the screen.
     const auto shownAt200 = [&](int rank) -> QQuickItem* {
-        const qreal cellY = 350 * (rank - 1);
-        grid->setProperty("contentY", cellY - 200);
+        const qreal contentY = 350 * (rank - 1) - 200;
         constexpr int imageReady = 1; // Image.Ready
         QQuickItem* card = nullptr;
         const bool pictureShown = eventually([&] {
+            // Placed again if the grid moved meanwhile (a change of order keeps its own place).
+            if (grid->property("contentY").toReal() != contentY) {
+                grid->setProperty("contentY", contentY);
+            }
             card = cardRanked(*window, rank);
             const QList<QQuickItem*> pictures =
                 card ? visibleItems(card, "thumbnailImage") : QList<QQuickItem*>();
@@ -406,6 +409,7 @@ TEST_F(ChannelScreens, TheLastOfTwentyThousandCardsIsDrawnAsTheFirst) {
     const QImage farEnd = drawn(last, "channel_videos_1_column_far_end");
 
     state->setSortIndex(static_cast<int>(ChannelSort::oldest));
+    ASSERT_TRUE(framesSettle(*window));
     QQuickItem* first = shownAt200(1);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->property("video").value<VideoItem>().id, lastId);
