@@ -3,6 +3,7 @@
 #include "support/eventually.h"
 
 #include <QList>
+#include <cmath>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -38,10 +39,13 @@ inline QQuickItem* visibleItem(QQuickWindow& window, const QString& name) {
 }
 
 // Whether `item` is drawn whole: neither it nor a parent is still fading or growing in (a
-// popup's enter transition, a fade on hover).
+// popup's enter transition, a fade on hover). A finished transition can leave its value a hair
+// away from 1 (0.99999999...), which draws the same.
 inline bool fullyShown(const QQuickItem* item) {
+    constexpr qreal drawnTheSame = 1e-6;
     for (; item; item = item->parentItem()) {
-        if (!item->isVisible() || item->opacity() < 1 || item->scale() != 1) {
+        if (!item->isVisible() || item->opacity() < 1 - drawnTheSame ||
+            std::abs(item->scale() - 1) > drawnTheSame) {
             return false;
         }
     }
