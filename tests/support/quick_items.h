@@ -3,10 +3,10 @@
 #include "support/eventually.h"
 
 #include <QList>
-#include <cmath>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace mirelo::test {
