@@ -100,16 +100,6 @@ protected:
         return found.value(0);
     }
 
-    // Drawn at full opacity and size: its popup's entrance has ended.
-    static bool fullyShown(QQuickItem* item) {
-        for (; item; item = item->parentItem()) {
-            if (item->opacity() < 1 || item->scale() != 1) {
-                return false;
-            }
-        }
-        return true;
-    }
-
     QString textOf(QObject* dialog, const char* name) {
         QQuickItem* part = partOf(dialog, name);
         return part ? part->property("text").toString() : QString();
