@@ -10,17 +10,20 @@
 
 namespace mirelo::test {
 
-// Lets the event loop run until `window` has drawn no new frame for `quiet`: its transitions and
-// fades have ended and its pictures have loaded, so that a screenshot shows the state the test
-// reached. Not for a window playing a video, which draws for as long as the video plays.
+// Lets the event loop run until `window` has drawn a frame and then no new one for `quiet`: its
+// transitions and fades have ended and its pictures have loaded, so that a screenshot shows the
+// state the test reached. A window that has not drawn yet (its first frame still being made)
+// is not quiet, however long it takes. Not for a window playing a video, which draws for as
+// long as the video plays.
 inline bool framesSettle(QQuickWindow& window,
                          std::chrono::milliseconds quiet = std::chrono::milliseconds(150)) {
     int frames = 0;
     QObject counter; // frames are swapped on the render thread and counted on this one
     QObject::connect(&window, &QQuickWindow::frameSwapped, &counter, [&frames] { ++frames; });
+    window.update();
     return eventually([&] {
         const int seen = frames;
-        return staysFor([&] { return frames == seen; }, quiet);
+        return seen > 0 && staysFor([&] { return frames == seen; }, quiet);
     });
 }
 

@@ -40,7 +40,7 @@ TEST(StoreProblemBanner, TellsUntilClosedAndAgainAtTheNextLostChange) {
     EXPECT_EQ(banner->width(), window->width());
     EXPECT_NE(visibleItem(*window, "navigationRail"), nullptr)
         << "a 1280 x 720 window keeps the wide layout under the banner";
-    framesSettle(*window);
+    ASSERT_TRUE(framesSettle(*window));
     takeScreenshot(*window, "store_problem_banner");
 
     click(*window, visibleItem(*window, "storeProblemClose"));
