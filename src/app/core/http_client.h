@@ -8,8 +8,6 @@
 #include <chrono>
 #include <memory>
 
-class QNetworkAccessManager;
-
 namespace mirelo {
 
 struct HttpRequest {
@@ -40,10 +38,8 @@ struct HttpResponse {
     bool isSuccess() const { return status >= 200 && status <= 299; }
 };
 
-// The one way network access managers are made, so that every client gets the same settings.
-std::unique_ptr<QNetworkAccessManager> createNetworkAccessManager();
-
-// A set of connections with its own manager. send() throws a Failure of kind network (no
+// A set of connections, kept open between requests, run on the calling thread's event loop.
+// send() throws a Failure of kind network (no
 // answer, connection dropped), timeout (time limit passed), fatal (body past its bound) or other
 // (client closed).
 // Requests still running when the client is closed or destroyed end with that failure on a
