@@ -35,8 +35,8 @@ Failure cancelled() {
     return Failure(FailureKind::other, QStringLiteral("Requête annulée."));
 }
 
-// Certificates are checked against the system's authorities, or those of the files OpenSSL's
-// variables name, as OpenSSL's own default does.
+// The variables OpenSSL reads in its default setup replace the system's file and folder of
+// authorities, which libcurl otherwise names itself.
 void setAuthorities(CURL* easy) {
     for (const auto& [variable, option] :
          {std::pair{"SSL_CERT_FILE", CURLOPT_CAINFO}, std::pair{"SSL_CERT_DIR", CURLOPT_CAPATH}}) {
@@ -63,6 +63,8 @@ public:
         curl_easy_setopt(_easy, CURLOPT_MAXREDIRS, 50L);
         curl_easy_setopt(_easy, CURLOPT_REDIR_PROTOCOLS_STR,
                          request.url.scheme() == QLatin1String("https") ? "https" : "http,https");
+        // Compressed answers are taken and expanded; requests that do not name their agent
+        // send a browser's generic one, as some hosts refuse requests without.
         curl_easy_setopt(_easy, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(_easy, CURLOPT_USERAGENT, "Mozilla/5.0");
         curl_easy_setopt(_easy, CURLOPT_NOSIGNAL, 1L);
@@ -87,6 +89,9 @@ public:
                 curl_easy_setopt(_easy, CURLOPT_COPYPOSTFIELDS, request.body.constData());
             }
         }
+        // A body is sent at once: waiting for "100 Continue", which libcurl asks for before a
+        // large one, would cost a round trip, or a second with servers that never send it.
+        _headers = curl_slist_append(_headers, "Expect:");
         for (const auto& [name, value] : request.headers) {
             // "Name;" is libcurl's way of sending a header with an empty value.
             const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
