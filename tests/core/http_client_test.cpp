@@ -269,15 +269,20 @@ QByteArray fixture(const char* name) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The loopback certificate of the fixtures and its key, for a server.
+QSslConfiguration loopbackTls() {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(fixture("loopback_certificate.pem")));
+    tls.setPrivateKey(QSslKey(fixture("loopback_key.pem"), QSsl::Ec));
+    return tls;
+}
+
 } // namespace
 
 // Over HTTPS an answer is taken only from a certificate the system or the file SSL_CERT_FILE
 // names trusts; any other is a failed connection, never an answer.
 TEST(HttpClientTest, OverHttpsTakesAnAnswerOnlyFromATrustedCertificate) {
-    const QSslCertificate certificate(fixture("loopback_certificate.pem"));
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(certificate);
-    tls.setPrivateKey(QSslKey(fixture("loopback_key.pem"), QSsl::Ec));
+    const QSslConfiguration tls = loopbackTls();
     ASSERT_FALSE(tls.privateKey().isNull());
     FakeWebServer server;
     server.serveOverTls(tls);
@@ -304,4 +309,38 @@ TEST(HttpClientTest, OverHttpsTakesAnAnswerOnlyFromATrustedCertificate) {
         }
     }
     EXPECT_EQ(server.requestCount(QStringLiteral("/answer")), 1);
+}
+
+// Redirections are followed, but one from HTTPS to plain HTTP fails without the plain address
+// being asked.
+TEST(HttpClientTest, FollowsRedirectionsButNeverFromHttpsToPlainHttp) {
+    FakeWebServer plain;
+    plain.on(QStringLiteral("/answer"), FakeAnswer::json("{\"ok\":true}"));
+    FakeAnswer moved = FakeAnswer::json("", 302);
+    moved.extraHeaders = {
+        {"Location", plain.baseUrl().resolved(QUrl(QStringLiteral("/answer"))).toEncoded()}};
+    plain.on(QStringLiteral("/moved"), moved);
+    FakeWebServer secure;
+    secure.serveOverTls(loopbackTls());
+    secure.on(QStringLiteral("/moved"), moved);
+    qputenv("SSL_CERT_FILE", QFile::encodeName(fixturePath("loopback_certificate.pem")));
+
+    HttpClient client;
+    for (FakeWebServer* server : {&plain, &secure}) {
+        HttpRequest request;
+        request.url = server->baseUrl().resolved(QUrl(QStringLiteral("/moved")));
+        const Outcome<HttpResponse> outcome = runToEnd(client.send(request));
+
+        const std::string label = request.url.scheme().toStdString();
+        if (server == &plain) {
+            ASSERT_TRUE(outcome.value) << label;
+            EXPECT_EQ(outcome.value->body, "{\"ok\":true}") << label;
+        } else {
+            ASSERT_TRUE(outcome.failure) << label;
+            EXPECT_EQ(outcome.failure->kind(), FailureKind::network) << label;
+        }
+        EXPECT_EQ(server->requestCount(QStringLiteral("/moved")), 1) << label;
+    }
+    qunsetenv("SSL_CERT_FILE");
+    EXPECT_EQ(plain.requestCount(QStringLiteral("/answer")), 1);
 }
