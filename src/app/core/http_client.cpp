@@ -102,7 +102,7 @@ public:
         _running.insert(this);
         _session.start(_easy, [this](CURLcode result) {
             _result = result;
-            _end();
+            end();
         });
     }
 
@@ -132,7 +132,12 @@ public:
     }
     bool isCancelled() const { return _cancelled; }
     bool hasEnded() const { return _ended; }
-    void end() { _end(); }
+    void end() {
+        _ended = true;
+        if (_waiter) {
+            std::exchange(_waiter, nullptr).resume();
+        }
+    }
 
     CURL* easy() const { return _easy; }
     CURLcode result() const { return _result; }
@@ -165,13 +170,6 @@ private:
         }
         self._body.append(data, qsizetype(bytes));
         return bytes;
-    }
-
-    void _end() {
-        _ended = true;
-        if (_waiter) {
-            std::exchange(_waiter, nullptr).resume();
-        }
     }
 
     CurlSession& _session;
