@@ -76,6 +76,11 @@ public:
         curl_easy_setopt(_easy, CURLOPT_WRITEFUNCTION, &Transfer::_onData);
         curl_easy_setopt(_easy, CURLOPT_WRITEDATA, this);
         setAuthorities(_easy);
+#ifdef Q_OS_WIN
+        // A bundle of authorities has no fixed place on Windows: the system's store is used,
+        // whichever TLS library libcurl was built with.
+        curl_easy_setopt(_easy, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
+#endif
 
         if (request.method == "HEAD") {
             curl_easy_setopt(_easy, CURLOPT_NOBODY, 1L);
@@ -123,15 +128,21 @@ public:
         void await_suspend(std::coroutine_handle<> waiter) noexcept { transfer->_waiter = waiter; }
         void await_resume() const noexcept {}
     };
-    Ending ending() { return Ending{this}; }
+    Ending ending() {
+        return Ending{this};
+    }
 
     // Stops the exchange at once; the waiting coroutine is resumed by end().
     void cancel() {
         _session.stop(_easy);
         _cancelled = true;
     }
-    bool isCancelled() const { return _cancelled; }
-    bool hasEnded() const { return _ended; }
+    bool isCancelled() const {
+        return _cancelled;
+    }
+    bool hasEnded() const {
+        return _ended;
+    }
     void end() {
         _ended = true;
         if (_waiter) {
@@ -139,9 +150,15 @@ public:
         }
     }
 
-    CURL* easy() const { return _easy; }
-    CURLcode result() const { return _result; }
-    bool tooLarge() const { return _tooLarge || _result == CURLE_FILESIZE_EXCEEDED; }
+    CURL* easy() const {
+        return _easy;
+    }
+    CURLcode result() const {
+        return _result;
+    }
+    bool tooLarge() const {
+        return _tooLarge || _result == CURLE_FILESIZE_EXCEEDED;
+    }
     QString errorText() const {
         return _errorText[0] ? QString::fromUtf8(_errorText)
                              : QString::fromUtf8(curl_easy_strerror(_result));
