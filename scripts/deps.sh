@@ -14,6 +14,7 @@ packages=(
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   # libraries
   qcoro-qt6-dev libmpv-dev qtkeychain-qt6-dev nlohmann-json3-dev libsimdjson-dev libsqlite3-dev
+  libcurl4-openssl-dev
   # QtKeychain loads libsecret when it runs; mirelo-cli opens the browser with xdg-open
   libsecret-1-0 xdg-utils
   # fonts: text and the Material icon font

@@ -159,15 +159,13 @@ QCoro::Task<int> fetch(QString token, QString addressesFile) {
 
 } // namespace
 
-// Trusts `certificate`, and it only, in every request of this process, as curl --cacert does.
+// Trusts `certificate` in every request of this process, as curl --cacert does (the HTTP
+// client takes the authorities of the file SSL_CERT_FILE names in place of the system's file).
 bool trust(const QString& certificate) {
-    const QList<QSslCertificate> authorities = QSslCertificate::fromData(fileBytes(certificate));
-    if (authorities.isEmpty()) {
+    if (QSslCertificate::fromData(fileBytes(certificate)).isEmpty()) {
         return false;
     }
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates(authorities);
-    QSslConfiguration::setDefaultConfiguration(configuration);
+    qputenv("SSL_CERT_FILE", QFile::encodeName(certificate));
     return true;
 }
 

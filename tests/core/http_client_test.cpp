@@ -125,38 +125,179 @@ TEST(HttpClientTest, RefusesAnAnswerPastItsBoundAndStopsReadingIt) {
 
 namespace {
 
-QByteArray fixture(const char* name) {
-    QFile file(QStringLiteral(MIRELO_FIXTURES_DIR "/tls/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+// Answers each request on the connection it came on, announcing nothing about keeping it open
+// (HTTP/1.1 keeps it), with the number of the request as body; counts its connections. Like a
+// server whose idle time-out passes, it can close each connection after its first answer, or
+// close it without answering when a second request comes on it.
+class KeepAliveServer : public QObject {
+public:
+    enum class Closing { never, afterFirstAnswer, onSecondRequest };
+
+    explicit KeepAliveServer(Closing closing) : _closing(closing) {
+        _server.listen(QHostAddress::LocalHost);
+        connect(&_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = _server.nextPendingConnection();
+            ++_connections;
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, answered = 0]() mutable {
+                socket->setProperty("received",
+                                    socket->property("received").toByteArray() + socket->readAll());
+                QByteArray received = socket->property("received").toByteArray();
+                qsizetype end;
+                while ((end = received.indexOf("\r\n\r\n")) >= 0) {
+                    received.remove(0, end + 4);
+                    if (answered == 1 && _closing == Closing::onSecondRequest) {
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    const QByteArray body = QByteArray::number(++_answers);
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    if (++answered == 1 && _closing == Closing::afterFirstAnswer) {
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                }
+                socket->setProperty("received", received);
+            });
+        });
+    }
+
+    QUrl url() const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(_server.serverPort()));
+    }
+    int connections() const { return _connections; }
+
+private:
+    QTcpServer _server;
+    Closing _closing;
+    int _connections = 0;
+    int _answers = 0;
+};
+
+} // namespace
+
+// A client keeps its connection open between requests, and a kept connection the server has
+// closed meanwhile, or closes as the next request comes, costs that request nothing.
+TEST(HttpClientTest, ReusesItsConnectionAndGetsPastOneTheServerClosed) {
+    const struct {
+        KeepAliveServer::Closing closing;
+        int connections;
+        const char* label;
+    } cases[] = {
+        {KeepAliveServer::Closing::never, 1, "kept open"},
+        {KeepAliveServer::Closing::afterFirstAnswer, 3, "closed after each answer"},
+        {KeepAliveServer::Closing::onSecondRequest, 3, "closed as the next request comes"},
+    };
+    for (const auto& c : cases) {
+        KeepAliveServer server(c.closing);
+        HttpClient client;
+        for (int i = 1; i <= 3; ++i) {
+            HttpRequest request;
+            request.url = server.url();
+            const Outcome<HttpResponse> outcome = runToEnd(client.send(request));
+            ASSERT_TRUE(outcome.value)
+                << c.label << ", request " << i << ": " << outcome.failure->message().toStdString();
+            EXPECT_EQ(outcome.value->body, QByteArray::number(i)) << c.label;
+        }
+        EXPECT_EQ(server.connections(), c.connections) << c.label;
+    }
+}
+
+namespace {
+
+// Sends `request` and notes how it ended, and whether `closing` was set then.
+QCoro::Task<> sendAndNote(HttpClient& client, HttpRequest request, const bool& closing,
+                          std::optional<Failure>& failure, bool& ended, bool& endedClosing) {
+    try {
+        QCoro::Task<HttpResponse> sending = client.send(std::move(request));
+        co_await std::move(sending);
+    } catch (const Failure& thrown) {
+        failure = thrown;
+    }
+    endedClosing = closing;
+    ended = true;
 }
 
 } // namespace
 
-// Over HTTPS an answer is taken only from a certificate the configuration trusts; any other is a
-// failed connection, never an answer.
-TEST(HttpClientTest, OverHttpsTakesAnAnswerOnlyFromATrustedCertificate) {
-    const QSslCertificate certificate(fixture("loopback_certificate.pem"));
+TEST(HttpClientTest, ARequestRunningAtCloseOrDestructionFailsAfterIt) {
+    FakeWebServer server;
+    FakeAnswer slow = FakeAnswer::json("{}");
+    slow.delay = 10s;
+    server.on(QStringLiteral("/slow"), slow);
+    for (const bool destroy : {false, true}) {
+        auto client = std::make_unique<HttpClient>();
+        const int asked = server.requestCount(QStringLiteral("/slow"));
+        HttpRequest request;
+        request.url = server.baseUrl().resolved(QUrl(QStringLiteral("/slow")));
+        bool closing = false;
+        bool ended = false;
+        bool endedClosing = false;
+        std::optional<Failure> failure;
+        QCoro::Task<> sending =
+            sendAndNote(*client, request, closing, failure, ended, endedClosing);
+        ASSERT_TRUE(
+            eventually([&] { return server.requestCount(QStringLiteral("/slow")) > asked; }));
+
+        closing = true;
+        if (destroy) {
+            client.reset();
+        } else {
+            client->close();
+        }
+        closing = false;
+
+        const char* label = destroy ? "destroyed" : "closed";
+        EXPECT_FALSE(ended) << label;
+        ASSERT_TRUE(eventually([&ended] { return ended; }, 1s)) << label;
+        EXPECT_FALSE(endedClosing) << label;
+        ASSERT_TRUE(failure) << label;
+        EXPECT_EQ(failure->kind(), FailureKind::other) << label;
+    }
+}
+
+namespace {
+
+QString fixturePath(const char* name) {
+    return QStringLiteral(MIRELO_FIXTURES_DIR "/tls/") + QLatin1String(name);
+}
+
+QByteArray fixture(const char* name) {
+    QFile file(fixturePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The loopback certificate of the fixtures and its key, for a server.
+QSslConfiguration loopbackTls() {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(certificate);
+    tls.setLocalCertificate(QSslCertificate(fixture("loopback_certificate.pem")));
     tls.setPrivateKey(QSslKey(fixture("loopback_key.pem"), QSsl::Ec));
+    return tls;
+}
+
+} // namespace
+
+// Over HTTPS an answer is taken only from a certificate the system or the file SSL_CERT_FILE
+// names trusts; any other is a failed connection, never an answer.
+TEST(HttpClientTest, OverHttpsTakesAnAnswerOnlyFromATrustedCertificate) {
+    const QSslConfiguration tls = loopbackTls();
     ASSERT_FALSE(tls.privateKey().isNull());
     FakeWebServer server;
     server.serveOverTls(tls);
     server.on(QStringLiteral("/answer"), FakeAnswer::json("{\"ok\":true}"));
     ASSERT_EQ(server.baseUrl().scheme(), QStringLiteral("https"));
 
-    const QSslConfiguration systemDefault = QSslConfiguration::defaultConfiguration();
     for (const bool trusted : {false, true}) {
         if (trusted) {
-            QSslConfiguration trusting = systemDefault;
-            trusting.setCaCertificates({certificate});
-            QSslConfiguration::setDefaultConfiguration(trusting);
+            qputenv("SSL_CERT_FILE", QFile::encodeName(fixturePath("loopback_certificate.pem")));
         }
         HttpClient client;
         HttpRequest request;
         request.url = server.baseUrl().resolved(QUrl(QStringLiteral("/answer")));
         const Outcome<HttpResponse> outcome = runToEnd(client.send(request));
-        QSslConfiguration::setDefaultConfiguration(systemDefault);
+        qunsetenv("SSL_CERT_FILE");
 
         if (trusted) {
             ASSERT_TRUE(outcome.value);
@@ -168,4 +309,38 @@ TEST(HttpClientTest, OverHttpsTakesAnAnswerOnlyFromATrustedCertificate) {
         }
     }
     EXPECT_EQ(server.requestCount(QStringLiteral("/answer")), 1);
+}
+
+// Redirections are followed, but one from HTTPS to plain HTTP fails without the plain address
+// being asked.
+TEST(HttpClientTest, FollowsRedirectionsButNeverFromHttpsToPlainHttp) {
+    FakeWebServer plain;
+    plain.on(QStringLiteral("/answer"), FakeAnswer::json("{\"ok\":true}"));
+    FakeAnswer moved = FakeAnswer::json("", 302);
+    moved.extraHeaders = {
+        {"Location", plain.baseUrl().resolved(QUrl(QStringLiteral("/answer"))).toEncoded()}};
+    plain.on(QStringLiteral("/moved"), moved);
+    FakeWebServer secure;
+    secure.serveOverTls(loopbackTls());
+    secure.on(QStringLiteral("/moved"), moved);
+    qputenv("SSL_CERT_FILE", QFile::encodeName(fixturePath("loopback_certificate.pem")));
+
+    HttpClient client;
+    for (FakeWebServer* server : {&plain, &secure}) {
+        HttpRequest request;
+        request.url = server->baseUrl().resolved(QUrl(QStringLiteral("/moved")));
+        const Outcome<HttpResponse> outcome = runToEnd(client.send(request));
+
+        const std::string label = request.url.scheme().toStdString();
+        if (server == &plain) {
+            ASSERT_TRUE(outcome.value) << label;
+            EXPECT_EQ(outcome.value->body, "{\"ok\":true}") << label;
+        } else {
+            ASSERT_TRUE(outcome.failure) << label;
+            EXPECT_EQ(outcome.failure->kind(), FailureKind::network) << label;
+        }
+        EXPECT_EQ(server->requestCount(QStringLiteral("/moved")), 1) << label;
+    }
+    qunsetenv("SSL_CERT_FILE");
+    EXPECT_EQ(plain.requestCount(QStringLiteral("/answer")), 1);
 }

@@ -138,8 +138,8 @@ TEST(DebianPackage, DeclaresWhatItNeedsPassesLintianAndItsProgramStarts) {
     ASSERT_TRUE(depends.succeeded) << depends.output.toStdString();
     for (const char* needed :
          {"libqt6quick6", "libqt6quickcontrols2-6", "libqt6keychain1", "libqcoro6core0",
-          "libsqlite3-0", "libmpv2", "libsecret-1-0", "qml6-module-qtquick-controls",
-          "qml6-module-qtquick-layouts", "qt6-qpa-plugins"}) {
+          "libsqlite3-0", "libcurl4", "ca-certificates", "libmpv2", "libsecret-1-0",
+          "qml6-module-qtquick-controls", "qml6-module-qtquick-layouts", "qt6-qpa-plugins"}) {
         EXPECT_TRUE(depends.output.contains(needed))
             << needed << " in " << depends.output.toStdString();
     }
