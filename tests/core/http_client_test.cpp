@@ -205,6 +205,37 @@ TEST(HttpClientTest, ReusesItsConnectionAndGetsPastOneTheServerClosed) {
     }
 }
 
+// The proxy variables are followed, but the loopback servers are always reached directly: a
+// proxy that cannot reach them must not stand between the application and its own servers.
+TEST(HttpClientTest, GoesThroughTheProxyOfTheVariablesExceptToLoopback) {
+    KeepAliveServer proxy(KeepAliveServer::Closing::never);
+    KeepAliveServer loopbackServer(KeepAliveServer::Closing::never);
+    const QByteArray proxyAddress = proxy.url().toEncoded();
+    qputenv("http_proxy", proxyAddress);
+    qputenv("ALL_PROXY", proxyAddress);
+    const struct {
+        QUrl url;
+        int proxyConnections;
+        int serverConnections;
+    } cases[] = {
+        {QUrl(QStringLiteral("http://videos.mirelo.invalid/page")), 1, 0},
+        {loopbackServer.url(), 1, 1},
+        {QUrl(QStringLiteral("http://localhost:%1/").arg(loopbackServer.url().port())), 1, 2},
+    };
+    for (const auto& c : cases) {
+        HttpClient client;
+        HttpRequest request;
+        request.url = c.url;
+        const Outcome<HttpResponse> outcome = runToEnd(client.send(request));
+        EXPECT_TRUE(outcome.value) << c.url.toString().toStdString();
+        EXPECT_EQ(proxy.connections(), c.proxyConnections) << c.url.toString().toStdString();
+        EXPECT_EQ(loopbackServer.connections(), c.serverConnections)
+            << c.url.toString().toStdString();
+    }
+    qunsetenv("http_proxy");
+    qunsetenv("ALL_PROXY");
+}
+
 namespace {
 
 // Sends `request` and notes how it ended, and whether `closing` was set then.

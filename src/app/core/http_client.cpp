@@ -3,6 +3,7 @@
 #include "core/curl_session.h"
 #include "core/failure.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <algorithm>
 #include <coroutine>
@@ -46,6 +47,11 @@ void setAuthorities(CURL* easy) {
     }
 }
 
+bool isLoopback(const QUrl& url) {
+    const QString host = url.host();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+
 // One request on the session: its libcurl handle, what has come of the answer, and the
 // coroutine waiting for its end. Lives in that coroutine's frame.
 class Transfer {
@@ -76,6 +82,11 @@ public:
         curl_easy_setopt(_easy, CURLOPT_WRITEFUNCTION, &Transfer::_onData);
         curl_easy_setopt(_easy, CURLOPT_WRITEDATA, this);
         setAuthorities(_easy);
+        // The application's own loopback servers are never reached through a proxy, whatever
+        // the proxy variables say.
+        if (isLoopback(request.url)) {
+            curl_easy_setopt(_easy, CURLOPT_PROXY, "");
+        }
 #ifdef Q_OS_WIN
         // A bundle of authorities has no fixed place on Windows: the system's store is used,
         // whichever TLS library libcurl was built with.

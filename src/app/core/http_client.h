@@ -41,11 +41,12 @@ struct HttpResponse {
 // A set of connections, kept open between requests, run on the calling thread's event loop.
 // HTTPS answers are taken only from certificates the system's authorities vouch for (as with
 // OpenSSL, the variables SSL_CERT_FILE and SSL_CERT_DIR replace the system's file and folder of
-// them); the proxy variables (http_proxy, https_proxy, all_proxy, no_proxy) are followed.
-// send() throws a Failure of kind network (no answer, connection dropped), timeout (time limit
-// passed), fatal (body past its bound) or other (client closed).
-// Requests still running when the client is closed or destroyed end with that failure on a
-// later turn of the event loop; they never resume inside close() or the destructor.
+// them); the proxy variables (http_proxy, https_proxy, all_proxy, no_proxy) are followed, except
+// for loopback addresses, which are always reached directly. send() throws a Failure of kind
+// network (no answer, connection dropped), timeout (time limit passed), fatal (body past its bound)
+// or other (client closed). Requests still running when the client is closed or destroyed end with
+// that failure on a later turn of the event loop; they never resume inside close() or the
+// destructor.
 class HttpClient {
 public:
     HttpClient();
