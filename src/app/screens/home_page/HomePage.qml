@@ -14,6 +14,8 @@ Flickable {
     readonly property bool wide: width >= 800
     // The Radar has given its first feed.
     property bool feedTaken: false
+    // Where the rails start in the page's content.
+    readonly property real railsTop: content.y + rails.y
 
     function openVideo(video) {
         Navigator.openVideo(video);
