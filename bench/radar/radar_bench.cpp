@@ -435,22 +435,24 @@ int main(int argc, char* argv[]) {
     std::atomic<bool> feedSynchronized{false};
     std::atomic<qint64> railsSwapped{0};
     // The first feed's CPU time: the GUI thread's from the feed taken to the rails'
-    // synchronization, and the whole process's (render thread, llvmpipe's threads) from that
+    // synchronization, and the other threads' (render thread, llvmpipe's threads) from that
     // synchronization to the swap.
     clockid_t guiCpuClock{};
     pthread_getcpuclockid(pthread_self(), &guiCpuClock);
     std::atomic<bool> firstFeedCounted{false};
     std::atomic<qint64> guiCpuAtFeed{0};
     std::atomic<qint64> guiCpuToSync{0};
+    std::atomic<qint64> guiCpuAtSync{0};
     std::atomic<qint64> processCpuAtSync{0};
-    std::atomic<qint64> processCpuToSwap{0};
+    std::atomic<qint64> othersCpuToSwap{0};
     QObject::connect(
         window, &QQuickWindow::afterSynchronizing, window,
         [&] {
             if (feedWaiting && radarRailsFilled(window)) {
                 feedSynchronized = true;
                 if (!firstFeedCounted) {
-                    guiCpuToSync = cpuNanoseconds(guiCpuClock) - guiCpuAtFeed;
+                    guiCpuAtSync = cpuNanoseconds(guiCpuClock);
+                    guiCpuToSync = guiCpuAtSync - guiCpuAtFeed;
                     processCpuAtSync = cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
                 }
                 timeline.add(QStringLiteral("  render: rails filled"));
@@ -463,7 +465,9 @@ int main(int argc, char* argv[]) {
             if (feedWaiting && feedSynchronized) {
                 railsSwapped = clock.nsecsElapsed();
                 if (!firstFeedCounted) {
-                    processCpuToSwap = cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuAtSync;
+                    othersCpuToSwap = cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID) -
+                                      processCpuAtSync -
+                                      (cpuNanoseconds(guiCpuClock) - guiCpuAtSync);
                     firstFeedCounted = true;
                 }
                 feedSynchronized = false;
@@ -565,7 +569,7 @@ int main(int argc, char* argv[]) {
                 "%.1f ms; feed taken to the frame swapped: first %.1f ms, median %.1f ms\n",
                 firstToFeed, median(toFeed), firstToFrame, median(toFrame));
     std::printf("  first feed's CPU time: GUI thread from the feed taken to the rails' "
-                "synchronization %.1f ms; all threads from there to the swap %.1f ms\n",
-                guiCpuToSync / 1e6, processCpuToSwap / 1e6);
+                "synchronization %.1f ms; the other threads from there to the swap %.1f ms\n",
+                guiCpuToSync / 1e6, othersCpuToSwap / 1e6);
     return 0;
 }

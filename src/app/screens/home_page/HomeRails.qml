@@ -10,8 +10,11 @@ ColumnLayout {
     required property HomePageState home
     // The home page: its width chooses the layout, its height centres the empty state.
     required property HomePage page
-    // Set as the first feed's frame starts, then once a frame has been swapped since.
+    // Set as the first feed's frame starts, is synchronized, then swapped. The window's signals
+    // from the render thread come here queued: a swap told after the synchronization is that
+    // frame's or a later one.
     property bool feedFrameStarted: false
+    property bool feedFrameSynchronized: false
     property bool feedFrameSwapped: false
 
     // The "why" sheet and the cards' options menu are built when first asked for, not with the
@@ -162,8 +165,12 @@ ColumnLayout {
             rails.feedFrameStarted = true;
         }
 
+        function onAfterSynchronizing() {
+            rails.feedFrameSynchronized = rails.feedFrameStarted;
+        }
+
         function onFrameSwapped() {
-            rails.feedFrameSwapped = rails.feedFrameStarted;
+            rails.feedFrameSwapped = rails.feedFrameSynchronized;
         }
     }
 
