@@ -62,12 +62,25 @@ Flickable {
         }
 
         Rectangle {
+            id: loadingCard
+
             objectName: "radarLoadingCard"
             Layout.fillWidth: true
             implicitHeight: 72
             visible: home.loading && home.lanesEmpty
             radius: 16
             color: MireloApp.theme.surfaceContainerLow
+
+            // Built after the first frame, gone with the first feed.
+            Loader {
+                x: 8
+                y: 8
+                active: page.backgroundBuildAllowed && loadingCard.visible
+                asynchronous: true
+                sourceComponent: CardGlyphWarmUp {
+                    color: loadingCard.color
+                }
+            }
 
             RowLayout {
                 anchors.fill: parent
