@@ -21,8 +21,6 @@ namespace {
 
 constexpr int rediscoverRecentFavorites = 6;
 constexpr int rediscoverRecentHistory = 15;
-// Long enough for the feed's frame to be drawn first, short beside the channels' answers.
-constexpr std::chrono::milliseconds channelDetailsDelay{100};
 
 const QString generationFailedText =
     QStringLiteral("Le Radar n’a pas pu reconstruire les propositions.");
@@ -53,13 +51,6 @@ HomePageState::HomePageState(const AppServiceSet& services, std::chrono::millise
     _refreshTimer.setSingleShot(true);
     _refreshTimer.setInterval(refreshDelay);
     connect(&_refreshTimer, &QTimer::timeout, this, [this] { _refreshRadar(true); });
-    _channelDetailsTimer.setSingleShot(true);
-    _channelDetailsTimer.setInterval(channelDetailsDelay);
-    connect(&_channelDetailsTimer, &QTimer::timeout, this, [this] {
-        if (_feed) {
-            _askChannelDetails(_feed->forYou + _feed->continueTopic + _feed->discovery);
-        }
-    });
     LibraryService* library = _services.library;
     connect(library, &LibraryService::historyChanged, this, &HomePageState::_onLibraryChanged);
     connect(library, &LibraryService::favoritesChanged, this, &HomePageState::_onLibraryChanged);
@@ -285,7 +276,7 @@ void HomePageState::_showFeed() {
     _discovery.setRecommendations(_feed ? _feed->discovery : QList<RadarRecommendation>{});
     emit feedChanged();
     if (_feed) {
-        _channelDetailsTimer.start();
+        _askChannelDetails(_feed->forYou + _feed->continueTopic + _feed->discovery);
     }
 }
 

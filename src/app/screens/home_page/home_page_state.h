@@ -130,9 +130,6 @@ private:
     bool _regenerateAfterCurrent = false;
     QString _errorText;
     QTimer _refreshTimer;
-    // The channels of a new feed are asked a moment after it is shown: making some thirty
-    // requests takes the GUI thread a few milliseconds, which the feed's frame need not wait for.
-    QTimer _channelDetailsTimer;
     QSet<QString> _askedChannels;
     RadarRailModel _forYou;
     RadarRailModel _continueTopic;
