@@ -157,9 +157,9 @@ ColumnLayout {
         }
     }
 
+    // Connected only while waited for: each signal of the render thread is queued here.
     Connections {
-        target: rails.Window.window
-        enabled: rails.page.feedTaken && !rails.feedFrameSwapped
+        target: rails.page.feedTaken && !rails.feedFrameSwapped ? rails.Window.window : null
 
         function onAfterAnimating() {
             rails.feedFrameStarted = true;
