@@ -465,8 +465,7 @@ int main(int argc, char* argv[]) {
             if (feedWaiting && feedSynchronized) {
                 railsSwapped = clock.nsecsElapsed();
                 if (!firstFeedCounted) {
-                    othersCpuToSwap = cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID) -
-                                      processCpuAtSync -
+                    othersCpuToSwap = cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuAtSync -
                                       (cpuNanoseconds(guiCpuClock) - guiCpuAtSync);
                     firstFeedCounted = true;
                 }

@@ -1,10 +1,11 @@
 import QtQuick
-import Mirelo
 
 // The letters the Radar cards write, in each weight they use, drawn once into a one-pixel clip
 // while the Radar searches: the render thread then makes their glyphs before the first feed,
 // instead of growing its glyph textures in the frame that shows it.
 Item {
+    id: warmUp
+
     property color color
 
     width: 1
@@ -20,7 +21,7 @@ Item {
             text: "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 "
                   + "àâäçéèêëîïôöùûüÿœæ ÀÂÇÉÈÊËÎÏÔÖÙÛÜŒ ’'\"«»:;,.!?%•·-–—()[]/&+#@…"
             textFormat: Text.PlainText
-            color: parent.color
+            color: warmUp.color
             font.pixelSize: 12
             font.weight: modelData
         }
