@@ -35,6 +35,8 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <pthread.h>
+#include <time.h>
 
 // Every heap allocation of the process goes through here while `counting` is set.
 namespace {
@@ -206,6 +208,14 @@ void scoringAndAssembly(PreferenceStore& store, LibraryService& library,
 // Runs the event loop, as the application does, until `done` holds: QTest::qWaitFor sleeps
 // 10 ms between its passes, and every step of an answer (the fake's head and body, the
 // client's headers, body and end) would wait for one of them.
+// The CPU time `clock` has used, in milliseconds: a thread's (pthread_getcpuclockid) or the
+// process's. Less sensitive than the elapsed time to what the machine's other work does.
+qint64 cpuNanoseconds(clockid_t clock) {
+    timespec time{};
+    clock_gettime(clock, &time);
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 bool runUntil(const std::function<bool()>& done, int timeoutMs) {
     if (done()) {
         return true;
@@ -424,11 +434,27 @@ int main(int argc, char* argv[]) {
     std::atomic<bool> feedWaiting{false};
     std::atomic<bool> feedSynchronized{false};
     std::atomic<qint64> railsSwapped{0};
+    // The first feed's CPU time: the GUI thread's from the feed taken to the rails'
+    // synchronization, and the other threads' (render thread, llvmpipe's threads) from that
+    // synchronization to the swap.
+    clockid_t guiCpuClock{};
+    pthread_getcpuclockid(pthread_self(), &guiCpuClock);
+    std::atomic<bool> firstFeedCounted{false};
+    std::atomic<qint64> guiCpuAtFeed{0};
+    std::atomic<qint64> guiCpuToSync{0};
+    std::atomic<qint64> guiCpuAtSync{0};
+    std::atomic<qint64> processCpuAtSync{0};
+    std::atomic<qint64> othersCpuToSwap{0};
     QObject::connect(
         window, &QQuickWindow::afterSynchronizing, window,
         [&] {
             if (feedWaiting && radarRailsFilled(window)) {
                 feedSynchronized = true;
+                if (!firstFeedCounted) {
+                    guiCpuAtSync = cpuNanoseconds(guiCpuClock);
+                    guiCpuToSync = guiCpuAtSync - guiCpuAtFeed;
+                    processCpuAtSync = cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+                }
                 timeline.add(QStringLiteral("  render: rails filled"));
             }
         },
@@ -438,6 +464,11 @@ int main(int argc, char* argv[]) {
         [&] {
             if (feedWaiting && feedSynchronized) {
                 railsSwapped = clock.nsecsElapsed();
+                if (!firstFeedCounted) {
+                    othersCpuToSwap = cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuAtSync -
+                                      (cpuNanoseconds(guiCpuClock) - guiCpuAtSync);
+                    firstFeedCounted = true;
+                }
                 feedSynchronized = false;
                 feedWaiting = false;
             }
@@ -480,6 +511,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(homePage, &HomePageState::feedChanged, [&] {
         timeline.add(QStringLiteral("feed taken"));
         feedShown = clock.nsecsElapsed();
+        guiCpuAtFeed = cpuNanoseconds(guiCpuClock);
         railsSwapped = 0;
         feedWaiting = true;
     });
@@ -535,5 +567,8 @@ int main(int argc, char* argv[]) {
     std::printf("  of which last answer to the feed taken by the home tab: first %.1f ms, median "
                 "%.1f ms; feed taken to the frame swapped: first %.1f ms, median %.1f ms\n",
                 firstToFeed, median(toFeed), firstToFrame, median(toFrame));
+    std::printf("  first feed's CPU time: GUI thread from the feed taken to the rails' "
+                "synchronization %.1f ms; the other threads from there to the swap %.1f ms\n",
+                guiCpuToSync / 1e6, othersCpuToSwap / 1e6);
     return 0;
 }

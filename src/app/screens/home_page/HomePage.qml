@@ -14,6 +14,8 @@ Flickable {
     readonly property bool wide: width >= 800
     // The Radar has given its first feed.
     property bool feedTaken: false
+    // Where the rails start in the page's content.
+    readonly property real railsTop: content.y + rails.y
 
     function openVideo(video) {
         Navigator.openVideo(video);
@@ -60,12 +62,25 @@ Flickable {
         }
 
         Rectangle {
+            id: loadingCard
+
             objectName: "radarLoadingCard"
             Layout.fillWidth: true
             implicitHeight: 72
             visible: home.loading && home.lanesEmpty
             radius: 16
             color: MireloApp.theme.surfaceContainerLow
+
+            // Built after the first frame, gone with the first feed.
+            Loader {
+                x: 8
+                y: 8
+                active: page.backgroundBuildAllowed && loadingCard.visible
+                asynchronous: true
+                sourceComponent: CardGlyphWarmUp {
+                    color: loadingCard.color
+                }
+            }
 
             RowLayout {
                 anchors.fill: parent

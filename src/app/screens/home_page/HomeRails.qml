@@ -10,6 +10,12 @@ ColumnLayout {
     required property HomePageState home
     // The home page: its width chooses the layout, its height centres the empty state.
     required property HomePage page
+    // Set as the first feed's frame starts, is synchronized, then swapped. The window's signals
+    // from the render thread come here queued: a swap told after the synchronization is that
+    // frame's or a later one.
+    property bool feedFrameStarted: false
+    property bool feedFrameSynchronized: false
+    property bool feedFrameSwapped: false
 
     // The "why" sheet and the cards' options menu are built when first asked for, not with the
     // rails.
@@ -19,6 +25,15 @@ ColumnLayout {
 
     function showOptions(button, video, score, reasons, scoreParts) {
         radarOptions.show(button, video, score, reasons, scoreParts);
+    }
+
+    // Whether the cards of a Radar rail after the first reach into the page's view, or the first
+    // feed is on screen: the feed's frame makes only the cards the window shows, those below come
+    // once it is drawn.
+    function radarCardsWanted(section) {
+        return rails.feedFrameSwapped || section.visible && section.placed
+                && rails.page.railsTop + section.y + section.cardsTop
+                   < rails.page.contentY + rails.page.height;
     }
 
     spacing: 24
@@ -59,6 +74,7 @@ ColumnLayout {
 
     RadarSection {
         objectName: "continueTopicSection"
+        cardsWanted: rails.radarCardsWanted(this)
         Layout.fillWidth: true
         title: "Continuer ce sujet"
         subtitle: "Même fil conducteur, sans répéter exactement ce que tu as déjà vu."
@@ -73,6 +89,7 @@ ColumnLayout {
 
     RadarSection {
         objectName: "discoverySection"
+        cardsWanted: rails.radarCardsWanted(this)
         Layout.fillWidth: true
         title: "Quelque chose de différent"
         subtitle: "Des chaînes nouvelles, mais reliées à tes vrais centres d’intérêt."
@@ -137,6 +154,23 @@ ColumnLayout {
                 titleSize: 22,
                 message: "Recherche et regarde quelques vidéos. Le Radar apprendra uniquement à partir de ton historique et de tes favoris."
             })
+        }
+    }
+
+    // Connected only while waited for: each signal of the render thread is queued here.
+    Connections {
+        target: rails.page.feedTaken && !rails.feedFrameSwapped ? rails.Window.window : null
+
+        function onAfterAnimating() {
+            rails.feedFrameStarted = true;
+        }
+
+        function onAfterSynchronizing() {
+            rails.feedFrameSynchronized = rails.feedFrameStarted;
+        }
+
+        function onFrameSwapped() {
+            rails.feedFrameSwapped = rails.feedFrameSynchronized;
         }
     }
 

@@ -13,6 +13,14 @@ ColumnLayout {
     property color accent
     property RadarRailModel model
     property bool wide
+    // Whether the rail may make its cards now; once made, they stay.
+    property bool cardsWanted: true
+    property bool cardsAllowed: cardsWanted
+    // Whether the layout has placed the rail since it was shown: until then, its y is where it
+    // was before.
+    property bool placed: false
+    // Where the cards start in the section.
+    readonly property real cardsTop: cardRail.y
 
     signal openVideo(var video)
     signal whyRequested(var video, int score, var reasons, var scoreParts)
@@ -20,6 +28,9 @@ ColumnLayout {
 
     spacing: 12
     visible: model && model.count > 0
+    onCardsWantedChanged: if (cardsWanted) cardsAllowed = true
+    onVisibleChanged: placed = false
+    onYChanged: if (visible) placed = true
 
     RowLayout {
         Layout.fillWidth: true
@@ -63,11 +74,13 @@ ColumnLayout {
     }
 
     HorizontalVideoRail {
+        id: cardRail
+
         Layout.fillWidth: true
         Layout.preferredHeight: section.wide ? 326 + 14 : 292
         wide: section.wide
         itemWidth: section.wide ? 320 : 250
-        model: section.model
+        model: section.cardsAllowed ? section.model : null
         delegate: RadarVideoCard {
             required property int index
             required video
