@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "player/libmpv.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 
 namespace mirelo {
@@ -113,12 +114,15 @@ HeadStartOpener::HeadStartOpener(QString videoId, Endpoints endpoints,
                 failed(failure);
             }
         });
+        _answerHandedOver();
     };
     if (described) {
+        ++_answersDue;
         handOver.described = [this, described = std::move(described)](
                                  std::optional<VideoItem> video, QString failure) {
             QMetaObject::invokeMethod(
                 this, [described, video, failure] { described(video, failure); });
+            _answerHandedOver();
         };
     }
     handOver.finished = [this] { _thread.quit(); };
@@ -131,6 +135,22 @@ HeadStartOpener::HeadStartOpener(QString videoId, Endpoints endpoints,
 HeadStartOpener::~HeadStartOpener() {
     _thread.quit();
     _thread.wait();
+}
+
+void HeadStartOpener::waitForAnswers(std::chrono::milliseconds limit) {
+    const QDeadlineTimer deadline(limit);
+    const QMutexLocker locker(&_lock);
+    while (_answersDue > 0) {
+        if (!_answered.wait(&_lock, deadline)) {
+            return;
+        }
+    }
+}
+
+void HeadStartOpener::_answerHandedOver() {
+    const QMutexLocker locker(&_lock);
+    --_answersDue;
+    _answered.wakeAll();
 }
 
 } // namespace mirelo

@@ -3,8 +3,10 @@
 #include "player/media_player.h"
 #include "services/youtube/youtube_service.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QThread>
+#include <QWaitCondition>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,8 +35,18 @@ public:
                     Described described = {}, QObject* parent = nullptr);
     ~HeadStartOpener() override;
 
+    // Returns once the answers still to come (the player or why there is none, and the
+    // description when asked for) are handed over, or after `limit`. Those handed over wait in
+    // the queue of the thread that made the opener.
+    void waitForAnswers(std::chrono::milliseconds limit);
+
 private:
+    void _answerHandedOver();
+
     QThread _thread;
+    QMutex _lock;
+    QWaitCondition _answered;
+    int _answersDue = 1;
 };
 
 } // namespace mirelo

@@ -72,8 +72,9 @@ void StartupPlay::_openAhead(const QString& videoId, bool describe) {
 }
 
 void StartupPlay::openIn(QQuickWindow* window) {
-    // Answers already handed over wait in this thread's queue, whose loop may not run yet.
-    if (_opener) {
+    if (_opener && !window->isVisible()) {
+        _opener->waitForAnswers(firstScreenWait);
+        // Taken now: this thread's event loop may not run yet.
         QCoreApplication::sendPostedEvents(_opener, QEvent::MetaCall);
     }
     _window = window;

@@ -27,13 +27,16 @@ class StartupPlay : public QObject {
 public:
     // YouTube's description and the address are each waited for this long at most.
     static constexpr std::chrono::milliseconds descriptionTimeLimit{3000};
+    // A window not shown yet waits this long at most for the answers, so that its first screen
+    // is the page: drawing the main screen first, then the page, takes longer.
+    static constexpr std::chrono::milliseconds firstScreenWait{200};
 
     // Starts finding the video's record and its address.
     StartupPlay(QString videoId, const LibraryService& library, QObject* parent = nullptr);
     ~StartupPlay() override;
 
-    // The window exists: the page opens in it at once when both answers are already in, so that
-    // a window not yet drawn shows the page first; else as soon as they come.
+    // The window exists: the page opens in it once both answers are in. A window not shown yet
+    // waits a little for them, so that the page is what it shows first.
     void openIn(QQuickWindow* window);
 
 private:
