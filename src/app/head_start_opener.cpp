@@ -91,8 +91,7 @@ private:
 
 HeadStartOpener::HeadStartOpener(QString videoId, Endpoints endpoints,
                                  std::chrono::milliseconds timeLimit, MediaPlayerTuning tuning,
-                                 Opened opened, Failed failed, Described described,
-                                 QObject* parent)
+                                 Opened opened, Failed failed, Described described, QObject* parent)
     : QObject(parent) {
     YoutubeServiceOptions options;
     options.endpoints = std::move(endpoints);
@@ -120,8 +119,8 @@ HeadStartOpener::HeadStartOpener(QString videoId, Endpoints endpoints,
         ++_answersDue;
         handOver.described = [this, described = std::move(described)](
                                  std::optional<VideoItem> video, QString failure) {
-            QMetaObject::invokeMethod(
-                this, [described, video, failure] { described(video, failure); });
+            QMetaObject::invokeMethod(this,
+                                      [described, video, failure] { described(video, failure); });
             _answerHandedOver();
         };
     }

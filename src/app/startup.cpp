@@ -190,10 +190,7 @@ int mirelo_main(int argc, char* argv[], const MireloWindowHooks* hooks) {
     // The media libraries load in the background once the first frame is out, so that the first
     // video opened does not wait for them.
     QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [&warmUp] {
-            warmUp.loadMediaLibraries();
-        },
+        window, &QQuickWindow::frameSwapped, window, [&warmUp] { warmUp.loadMediaLibraries(); },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     instance.raiseOnArguments(window);
     mirelo::playOnArguments(instance, window);

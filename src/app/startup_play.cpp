@@ -39,8 +39,8 @@ void StartupPlay::_openAhead(const QString& videoId, bool describe) {
     if (describe) {
         described = [this, videoId](std::optional<VideoItem> video, const QString& failure) {
             if (!video) {
-                Log::line(QStringLiteral("[STARTUP] video %1 not described: %2")
-                              .arg(videoId, failure));
+                Log::line(
+                    QStringLiteral("[STARTUP] video %1 not described: %2").arg(videoId, failure));
                 // The id stands for the title, so that the history never shows a blank entry.
                 video.emplace();
                 video->id = videoId;
