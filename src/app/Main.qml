@@ -48,10 +48,12 @@ ApplicationWindow {
     }
 
     // Opens `video` in the player above the main screen, closing any screen opened before
-    // (mirelo --play VIDEO_ID).
+    // (mirelo --play VIDEO_ID). Before the first frame the page comes without a transition, so
+    // that it is the first thing drawn.
     function openVideo(video) {
         navigation.pop(null);
-        Navigator.openVideo(video);
+        Navigator.openVideo(video, window.firstFrameShown ? StackView.PushTransition
+                                                          : StackView.Immediate);
     }
 
     // Hidden until the first message: built after the first frame.

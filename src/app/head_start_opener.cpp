@@ -2,7 +2,9 @@
 
 #include "core/detached_task.h"
 #include "core/failure.h"
+#include "player/libmpv.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 
 namespace mirelo {
@@ -15,8 +17,14 @@ struct PlayerInTransit {
     std::unique_ptr<MediaPlayer> player;
 };
 
-using WorkDone =
-    std::function<void(QString address, std::shared_ptr<PlayerInTransit> player, QString failure)>;
+// What the opening thread hands over, each called there.
+struct WorkHandOver {
+    std::function<void(QString address, std::shared_ptr<PlayerInTransit> player, QString failure)>
+        opened;
+    // Empty when the description is not wanted.
+    std::function<void(std::optional<VideoItem> video, QString failure)> described;
+    std::function<void()> finished;
+};
 
 // Lives on the opening thread, where it makes its web client and the player.
 class OpeningWork : public QObject {
@@ -26,14 +34,22 @@ public:
         : _videoId(std::move(videoId)), _options(std::move(options)), _tuning(std::move(tuning)),
           _handOverTo(handOverTo) {}
 
-    // Calls `done` with the player already moved to the hand-over thread, or with the failure.
-    QCoro::Task<> run(WorkDone done) {
+    // Hands over the player, already moved to the hand-over thread, or the failure; then the
+    // description when wanted.
+    QCoro::Task<> run(WorkHandOver handOver) {
         QPointer<OpeningWork> self(this);
         _youtube = std::make_unique<YoutubeService>(_options);
+        // Both requests are sent before either answer is awaited.
+        QCoro::Task<QString> addressAnswer = _youtube->getPlayableMuxedUrl(_videoId);
+        std::optional<QCoro::Task<VideoItem>> descriptionAnswer;
+        if (handOver.described) {
+            descriptionAnswer.emplace(_youtube->getVideoDetails(_videoId));
+        }
+        loadLibmpv();
         QString address;
         QString failure;
         try {
-            address = co_await _youtube->getPlayableMuxedUrl(_videoId);
+            address = co_await std::move(addressAnswer);
         } catch (const std::exception& error) {
             failure = describeError(error);
         }
@@ -46,7 +62,21 @@ public:
             transit->player->openAhead(MediaOpenRequest{address, {}, {}, false});
             transit->player->moveToThread(_handOverTo);
         }
-        done(std::move(address), std::move(transit), std::move(failure));
+        handOver.opened(std::move(address), std::move(transit), std::move(failure));
+        if (descriptionAnswer) {
+            std::optional<VideoItem> video;
+            QString why;
+            try {
+                video = co_await std::move(*descriptionAnswer);
+            } catch (const std::exception& error) {
+                why = describeError(error);
+            }
+            if (!self) {
+                co_return;
+            }
+            handOver.described(std::move(video), std::move(why));
+        }
+        handOver.finished();
     }
 
 private:
@@ -61,7 +91,7 @@ private:
 
 HeadStartOpener::HeadStartOpener(QString videoId, Endpoints endpoints,
                                  std::chrono::milliseconds timeLimit, MediaPlayerTuning tuning,
-                                 Opened opened, Failed failed, QObject* parent)
+                                 Opened opened, Failed failed, Described described, QObject* parent)
     : QObject(parent) {
     YoutubeServiceOptions options;
     options.endpoints = std::move(endpoints);
@@ -70,11 +100,12 @@ HeadStartOpener::HeadStartOpener(QString videoId, Endpoints endpoints,
         new OpeningWork(std::move(videoId), std::move(options), std::move(tuning), thread());
     work->moveToThread(&_thread);
     connect(&_thread, &QThread::finished, work, &QObject::deleteLater);
-    WorkDone done = [this, opened = std::move(opened), failed = std::move(failed)](
-                        QString address, std::shared_ptr<PlayerInTransit> transit,
-                        QString failure) {
-        // On the opening thread, which ends once this returns; the destructor waits for that,
-        // so this object still exists here.
+    // Each runs on the opening thread, which ends once `finished` returns; the destructor waits
+    // for that, so this object still exists there.
+    WorkHandOver handOver;
+    handOver.opened = [this, opened = std::move(opened), failed = std::move(failed)](
+                          QString address, std::shared_ptr<PlayerInTransit> transit,
+                          QString failure) {
         QMetaObject::invokeMethod(this, [opened, failed, address, transit, failure] {
             if (transit->player) {
                 opened(address, std::move(transit->player));
@@ -82,10 +113,20 @@ HeadStartOpener::HeadStartOpener(QString videoId, Endpoints endpoints,
                 failed(failure);
             }
         });
-        _thread.quit();
+        _answerHandedOver();
     };
-    QMetaObject::invokeMethod(work, [work, done = std::move(done)] {
-        detached(work->run(done), work, QStringLiteral("Ouverture de la vidéo"));
+    if (described) {
+        ++_answersDue;
+        handOver.described = [this, described = std::move(described)](
+                                 std::optional<VideoItem> video, QString failure) {
+            QMetaObject::invokeMethod(this,
+                                      [described, video, failure] { described(video, failure); });
+            _answerHandedOver();
+        };
+    }
+    handOver.finished = [this] { _thread.quit(); };
+    QMetaObject::invokeMethod(work, [work, handOver = std::move(handOver)] {
+        detached(work->run(handOver), work, QStringLiteral("Ouverture de la vidéo"));
     });
     _thread.start();
 }
@@ -93,6 +134,22 @@ HeadStartOpener::HeadStartOpener(QString videoId, Endpoints endpoints,
 HeadStartOpener::~HeadStartOpener() {
     _thread.quit();
     _thread.wait();
+}
+
+void HeadStartOpener::waitForAnswers(std::chrono::milliseconds limit) {
+    const QDeadlineTimer deadline(limit);
+    const QMutexLocker locker(&_lock);
+    while (_answersDue > 0) {
+        if (!_answered.wait(&_lock, deadline)) {
+            return;
+        }
+    }
+}
+
+void HeadStartOpener::_answerHandedOver() {
+    const QMutexLocker locker(&_lock);
+    --_answersDue;
+    _answered.wakeAll();
 }
 
 } // namespace mirelo

@@ -107,7 +107,7 @@ void initializeServices() {
 }
 
 QQuickWindow* showRootApplication(QQmlApplicationEngine& engine, StartupWarmUp* warmUp,
-                                  void (*beforeShow)(std::uintptr_t nativeWindow)) {
+                                  const std::function<void(QQuickWindow& window)>& beforeShow) {
     static ImageNetworkFactory imageNetwork;
     engine.setNetworkAccessManagerFactory(&imageNetwork);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -127,7 +127,7 @@ QQuickWindow* showRootApplication(QQmlApplicationEngine& engine, StartupWarmUp* 
         return nullptr;
     }
     if (beforeShow) {
-        beforeShow(window->winId());
+        beforeShow(*window);
     }
     window->show();
     return window;
@@ -155,13 +155,9 @@ int mirelo_main(int argc, char* argv[], const MireloWindowHooks* hooks) {
     }
     mirelo::applyStartOptions(options);
     mirelo::StartupWarmUp warmUp;
-    if (options.videoToPlay) {
-        // The video's first picture matters more than the window's: the media libraries load
-        // beside the window's start-up, which then waits on the dynamic loader now and then.
-        warmUp.loadMediaLibraries();
-    }
     mirelo::initializeServices();
-    // Its record is looked for while the window is made.
+    // Its record and its address are looked for, and the media libraries loaded, while the
+    // window is made.
     const QPointer<mirelo::StartupPlay> play =
         options.videoToPlay
             ? new mirelo::StartupPlay(*options.videoToPlay,
@@ -170,7 +166,15 @@ int mirelo_main(int argc, char* argv[], const MireloWindowHooks* hooks) {
 
     QQmlApplicationEngine engine;
     QQuickWindow* window =
-        mirelo::showRootApplication(engine, &warmUp, hooks ? hooks->created : nullptr);
+        mirelo::showRootApplication(engine, &warmUp, [hooks, play](QQuickWindow& made) {
+            if (hooks && hooks->created) {
+                hooks->created(made.winId());
+            }
+            // The page is the first thing drawn when its video is known by now.
+            if (play) {
+                play->openIn(&made);
+            }
+        });
     if (!window) {
         mirelo::Log::line(QStringLiteral("[STARTUP] the main window could not be created"));
         return mirelo::exitWindowNotMade;
@@ -184,15 +188,9 @@ int mirelo_main(int argc, char* argv[], const MireloWindowHooks* hooks) {
         },
         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     // The media libraries load in the background once the first frame is out, so that the first
-    // video opened does not wait for them; a video asked for on the command line opens then.
+    // video opened does not wait for them.
     QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [&warmUp, play, window] {
-            warmUp.loadMediaLibraries();
-            if (play) {
-                play->openIn(window);
-            }
-        },
+        window, &QQuickWindow::frameSwapped, window, [&warmUp] { warmUp.loadMediaLibraries(); },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     instance.raiseOnArguments(window);
     mirelo::playOnArguments(instance, window);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -15,9 +16,9 @@ void initializeServices();
 
 // Loads the root application into `engine` and shows its window once it is ready to draw. The
 // window is made once `warmUp`, when given, has loaded the graphics driver; `beforeShow`, when
-// given, is called with the window's native handle between its creation and its showing.
+// given, is called with the window between its creation and its showing.
 QQuickWindow* showRootApplication(QQmlApplicationEngine& engine, StartupWarmUp* warmUp = nullptr,
-                                  void (*beforeShow)(std::uintptr_t nativeWindow) = nullptr);
+                                  const std::function<void(QQuickWindow& window)>& beforeShow = {});
 
 // Application name, log file, graphics API and controls style: what must be set before the
 // first window and before any service opens a file in the application-data folder.

@@ -1,15 +1,13 @@
 #include "startup_play.h"
 
 #include "app_services.h"
-#include "core/detached_task.h"
 #include "core/endpoints.h"
-#include "core/failure.h"
 #include "core/log.h"
 #include "head_start_opener.h"
 #include "player/video_head_start.h"
 #include "services/store/library_service.h"
-#include "services/youtube/youtube_service.h"
 
+#include <QCoreApplication>
 #include <QQuickWindow>
 
 namespace mirelo {
@@ -30,52 +28,32 @@ std::optional<VideoItem> storedRecord(const LibraryService& library, const QStri
 } // namespace
 
 StartupPlay::StartupPlay(QString videoId, const LibraryService& library, QObject* parent)
-    : QObject(parent) {
-    YoutubeServiceOptions options = YoutubeServiceOptions::standard();
-    options.requestTimeLimit = descriptionTimeLimit;
-    _youtube = std::make_unique<YoutubeService>(options);
-    // Asked first, on a thread of its own: the media's opening is the longer way to the first
-    // picture, and this thread's event loop waits for the window's first frame.
-    _openAhead(videoId);
-    if ((_video = storedRecord(library, videoId))) {
-        return;
-    }
-    detached(_findRecord(std::move(videoId)), this, QStringLiteral("Ouverture de la vidéo"));
+    : QObject(parent), _video(storedRecord(library, videoId)) {
+    _openAhead(videoId, !_video);
 }
 
 StartupPlay::~StartupPlay() = default;
 
-QCoro::Task<> StartupPlay::_findRecord(QString videoId) {
-    QPointer<StartupPlay> self(this);
-    VideoItem video;
-    try {
-        video = co_await _youtube->getVideoDetails(videoId);
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return;
-        }
-        Log::line(QStringLiteral("[STARTUP] video %1 not described: %2")
-                      .arg(videoId, describeError(error)));
-        // The id stands for the title, so that the history never shows a blank entry.
-        video.id = videoId;
-        video.title = videoId;
-        video.thumbnailUrl = Endpoints::forThisProcess().videoThumbnailUrl(videoId);
+void StartupPlay::_openAhead(const QString& videoId, bool describe) {
+    HeadStartOpener::Described described;
+    if (describe) {
+        described = [this, videoId](std::optional<VideoItem> video, const QString& failure) {
+            if (!video) {
+                Log::line(
+                    QStringLiteral("[STARTUP] video %1 not described: %2").arg(videoId, failure));
+                // The id stands for the title, so that the history never shows a blank entry.
+                video.emplace();
+                video->id = videoId;
+                video->title = videoId;
+                video->thumbnailUrl = Endpoints::forThisProcess().videoThumbnailUrl(videoId);
+            }
+            _video = std::move(video);
+            _openWhenReady();
+        };
     }
-    if (!self) {
-        co_return;
-    }
-    _video = std::move(video);
-    _openWhenReady();
-}
-
-void StartupPlay::_openAhead(const QString& videoId) {
-    const AppServiceSet& services = AppServices::instance().set();
-    if (!services.headStart) {
-        _addressSettled = true;
-        return;
-    }
-    new HeadStartOpener(
-        videoId, Endpoints::forThisProcess(), descriptionTimeLimit, services.player,
+    _opener = new HeadStartOpener(
+        videoId, Endpoints::forThisProcess(), descriptionTimeLimit,
+        AppServices::instance().set().player,
         [this, videoId](QString address, std::unique_ptr<MediaPlayer> player) {
             if (VideoHeadStart* headStart = AppServices::instance().set().headStart) {
                 headStart->offer(videoId, std::move(address), std::move(player));
@@ -90,10 +68,15 @@ void StartupPlay::_openAhead(const QString& videoId) {
             _addressSettled = true;
             _openWhenReady();
         },
-        this);
+        std::move(described), this);
 }
 
 void StartupPlay::openIn(QQuickWindow* window) {
+    if (_opener && !window->isVisible()) {
+        _opener->waitForAnswers(firstScreenWait);
+        // Taken now: this thread's event loop may not run yet.
+        QCoreApplication::sendPostedEvents(_opener, QEvent::MetaCall);
+    }
     _window = window;
     _windowGiven = true;
     _openWhenReady();

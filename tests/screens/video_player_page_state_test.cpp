@@ -136,22 +136,33 @@ TEST_F(VideoPlayerPageTest, TakesTheStartMadeAheadOfItOnAnotherThread) {
     }
 }
 
-// Without an answer the opener makes no player and says why; destroyed before the answer, it
-// ends its thread and calls nothing.
+// Without an answer the opener makes no player and says why, and still hands over the
+// description it was asked for; destroyed before the answers, it ends its thread and calls
+// nothing.
 TEST_F(VideoPlayerPageTest, StartMadeAheadWithoutAnAddress) {
     web.on(reelPath,
            FakeAnswer::json(R"({"playerResponse":{"playabilityStatus":{"status":"ERROR"}}})"));
+    web.on(QStringLiteral("/youtubei/v1/player"),
+           FakeAnswer::json(R"({"videoDetails":{"videoId":"vidPlayer01","title":"Mire décrite",)"
+                            R"("author":"Chez Mamie","lengthSeconds":"10"}})"));
     std::optional<QString> failure;
     bool opened = false;
+    std::optional<VideoItem> description;
     {
         HeadStartOpener opener(
             QStringLiteral("vidPlayer01"), endpointsOf(web), 10s, playerTuning,
             [&](QString, std::unique_ptr<MediaPlayer>) { opened = true; },
-            [&](const QString& reason) { failure = reason; });
-        ASSERT_TRUE(eventually([&] { return opened || failure; }, 15s));
+            [&](const QString& reason) { failure = reason; },
+            [&](std::optional<VideoItem> video, const QString& why) {
+                EXPECT_EQ(why, "");
+                description = std::move(video);
+            });
+        ASSERT_TRUE(eventually([&] { return (opened || failure) && description; }, 15s));
     }
     EXPECT_FALSE(opened);
     EXPECT_FALSE(failure.value_or(QString()).isEmpty());
+    EXPECT_EQ(description->title, "Mire décrite");
+    EXPECT_EQ(description->author, "Chez Mamie");
 
     FakeAnswer late = FakeAnswer::json("{}");
     late.delay = 5s;
@@ -161,7 +172,8 @@ TEST_F(VideoPlayerPageTest, StartMadeAheadWithoutAnAddress) {
         HeadStartOpener opener(
             QStringLiteral("vidPlayer01"), endpointsOf(web), 10s, playerTuning,
             [&](QString, std::unique_ptr<MediaPlayer>) { opened = true; },
-            [&](const QString&) { opened = true; });
+            [&](const QString&) { opened = true; },
+            [&](std::optional<VideoItem>, const QString&) { opened = true; });
         ASSERT_TRUE(eventually([&] { return web.requestCount(reelPath) > asked; }));
     }
     EXPECT_TRUE(staysFor([&] { return !opened; }, 200ms));

@@ -270,9 +270,10 @@ TEST(StartupProcess, MemoryImportFromTheCommandLineWaitsForTheWindowToClose) {
     EXPECT_EQ(PreferenceStore(database).getText("mirelo.favorites.v1"), "[]");
 }
 
-// `mirelo --play VIDEO_ID` opens the player on that video once the main screen is drawn, with
-// YouTube's description of it, and the render thread says when its first picture is on screen.
-TEST(StartupProcess, PlaysTheVideoGivenOnTheCommandLineAfterTheFirstFrame) {
+// `mirelo --play VIDEO_ID` opens the player on that video, as the window's first screen when
+// its answers are in by then, with YouTube's description of it, and the render thread says when
+// its first picture is on screen.
+TEST(StartupProcess, PlaysTheVideoGivenOnTheCommandLine) {
     QTemporaryDir home;
     const FakeYoutube youtube("res00000001", "res00000001");
     MireloProcess mirelo(home.path(),

@@ -19,14 +19,15 @@ QtObject {
     // Screens whose types were read ahead of their first opening, by name.
     property var preloaded: ({})
 
-    // Opens the screen `name` with its initial `properties`; gives the screen.
-    function openScreen(name, properties) {
-        return stack.push(screens[name], properties ?? {});
+    // Opens the screen `name` with its initial `properties`, by the stack's `operation` (its
+    // transition unless told); gives the screen.
+    function openScreen(name, properties, operation) {
+        return stack.push(screens[name], properties ?? {}, operation ?? StackView.PushTransition);
     }
 
     // Every list opens a video this way.
-    function openVideo(video) {
-        return openScreen("player", { video: video });
+    function openVideo(video, operation) {
+        return openScreen("player", { video: video }, operation);
     }
 
     // `channel` as {"channelId", "title", "thumbnailUrl"}.

@@ -163,6 +163,9 @@ void MediaPlayer::open(const MediaOpenRequest& request) {
 
 void MediaPlayer::_open(const MediaOpenRequest& request, VideoTrack videoTrack) {
     _deferredAhead.reset();
+    if (_engine && _engine->takeVideoShownWithRenderContext()) {
+        _engineVideoOutput = QStringLiteral("libmpv");
+    }
     _settleSeeks(false);
     _dropPendingAudioTracks();
     if (!_lastError.isEmpty()) {
@@ -216,6 +219,10 @@ void MediaPlayer::_resumeAheadOpening(const MediaOpenRequest& request) {
 }
 
 void MediaPlayer::_showVideo() {
+    if (_engine->takeVideoShownWithRenderContext()) {
+        _engineVideoOutput = QStringLiteral("libmpv");
+        return;
+    }
     // With no video track the engine has no video output yet: the wanted one is set before the
     // track is selected, and the output is made with the track. Switching the output of a video
     // already being shown instead can stall its picture for good.
@@ -402,6 +409,15 @@ QCoro::Task<bool> MediaPlayer::waitForState(std::function<bool(State)> test,
 
 void MediaPlayer::attachVideoOutput() {
     ++_videoOutputs;
+    _showAheadVideoWithView();
+}
+
+void MediaPlayer::_showAheadVideoWithView() {
+    // An opening made ahead is there for the next view: its video is shown as soon as that view
+    // can draw, before its page claims the opening.
+    if (_engine && (_aheadOpening || _deferredAhead) && _fileLoaded && _videoOutputs > 0) {
+        _engine->showVideoWithRenderContext();
+    }
 }
 
 void MediaPlayer::detachVideoOutput() {
@@ -547,6 +563,7 @@ void MediaPlayer::_handleFileLoaded() {
     }
     _opening = false;
     _fileLoaded = true;
+    _showAheadVideoWithView();
     if (std::exchange(_showVideoOnceLoaded, false)) {
         _showVideo();
     }

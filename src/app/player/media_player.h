@@ -166,6 +166,7 @@ private:
     void _configureEngine();
     void _open(const MediaOpenRequest& request, VideoTrack videoTrack);
     void _showVideo();
+    void _showAheadVideoWithView();
     void _issueOpen();
     void _keepAheadOpening(const MediaOpenRequest& request);
     void _resumeAheadOpening(const MediaOpenRequest& request);

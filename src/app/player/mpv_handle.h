@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 struct mpv_handle;
 
@@ -23,13 +24,26 @@ public:
 
     // Whether a video view has a render context on this core right now (set on the render thread).
     bool hasRenderContext() const { return _renderContext.load(); }
-    void setRenderContext(bool active) { _renderContext.store(active); }
+    void setRenderContext(bool active);
+
+    // The loaded media's video, its track off, is to be shown as soon as a render context exists:
+    // the render thread then sets the output and selects the track itself, as it makes the
+    // context. The first frame of a window keeps the GUI thread waiting until it is drawn, and
+    // the video output starts while it is.
+    void showVideoWithRenderContext();
+    // Drops that wish; gives whether the render thread already showed the video.
+    bool takeVideoShownWithRenderContext();
 
 private:
     explicit MpvHandle(mpv_handle* handle) : _handle(handle) {}
 
+    void _showVideo();
+
     mpv_handle* _handle;
     std::atomic<bool> _renderContext{false};
+    std::mutex _videoLock;
+    bool _videoWanted = false;
+    bool _videoShown = false;
 };
 
 } // namespace mirelo
