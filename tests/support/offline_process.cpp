@@ -2,7 +2,6 @@
 
 #include "core/endpoints.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTcpSocket>
@@ -15,11 +14,10 @@ OfflineProcess::OfflineProcess() {
     }
     QObject::connect(&_hosts, &QTcpServer::newConnection, &_hosts, [this] {
         while (QTcpSocket* socket = _hosts.nextPendingConnection()) {
-            _requests.append(QStringLiteral("(a connection)"));
-            const qsizetype entry = _requests.size() - 1;
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, entry] {
+            ++_connections;
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 if (socket->canReadLine()) {
-                    _requests[entry] = QString::fromUtf8(socket->readLine().trimmed());
+                    _requests.append(QString::fromUtf8(socket->readLine().trimmed()));
                     socket->abort();
                 }
             });
@@ -51,16 +49,18 @@ OfflineProcess::OfflineProcess() {
 }
 
 void OfflineProcess::OnTestStart(const ::testing::TestInfo&) {
+    _connections = 0;
     _requests.clear();
     _ytDlpCallsBefore = ytDlpCalls().size();
 }
 
 void OfflineProcess::OnTestEnd(const ::testing::TestInfo&) {
-    // What has already reached the listener but not yet been read.
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(_requests.isEmpty())
-        << "the process's own hosts were asked (give the services a fake): "
-        << _requests.join(QStringLiteral("; ")).toStdString();
+    // Connections still waiting to be accepted count too. Only the listener is asked: running the
+    // event loop here would resume the ended test's tasks after its fixture is gone.
+    while (_hosts.waitForNewConnection(0)) {
+    }
+    EXPECT_EQ(_connections, 0) << "the process's own hosts were asked (give the services a fake): "
+                               << _requests.join(QStringLiteral("; ")).toStdString();
     const QStringList calls = ytDlpCalls().mid(_ytDlpCallsBefore);
     EXPECT_TRUE(calls.isEmpty()) << "the yt-dlp on the PATH was started (give the services a fake "
                                     "tool folder): "

@@ -23,6 +23,7 @@ private:
     QStringList ytDlpCalls() const;
 
     QTcpServer _hosts;
+    int _connections = 0;
     QStringList _requests;
     QTemporaryDir _tools;
     qsizetype _ytDlpCallsBefore = 0;
