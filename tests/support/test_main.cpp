@@ -1,4 +1,5 @@
 #include "core/qt_message_log.h"
+#include "support/offline_process.h"
 
 #include <gtest/gtest.h>
 
@@ -15,5 +16,10 @@ int main(int argc, char* argv[]) {
     // Qt's and QML's own messages reach the log like the application's lines, and its captures.
     mirelo::sendQtMessagesToLog();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    mirelo::test::OfflineProcess offline;
+    ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(&offline);
+    const int status = RUN_ALL_TESTS();
+    listeners.Release(&offline);
+    return status;
 }

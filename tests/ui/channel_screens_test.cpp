@@ -15,6 +15,7 @@
 #include "support/fake_tool_folder.h"
 #include "support/quick_items.h"
 #include "support/screenshots.h"
+#include "ui/fake_youtube_radar.h"
 #include "youtube/fake_youtube_channels.h"
 
 #include <QBuffer>
@@ -145,6 +146,7 @@ protected:
         }
         ranking = std::make_unique<ChannelCatalogService>(library, hidden, screens.youtube);
         screens.channelCatalog = ranking.get();
+        screens.radar = radar.over(library, hidden);
         AppServices::instance().use(std::move(screens));
         initializeServices();
         QQuickWindow* window = showRootApplication(engine);
@@ -233,6 +235,7 @@ protected:
     SponsorBlockService sponsorBlock{endpointsOf(server)};
     std::unique_ptr<ChannelCatalogService> ranking;
     std::unique_ptr<GoogleHarness> google;
+    FakeYoutubeRadar radar;
     QQmlApplicationEngine engine;
 };
 

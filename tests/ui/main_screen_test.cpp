@@ -1,19 +1,14 @@
-#include "app_services.h"
 #include "components/snack_message_service.h"
 #include "core/preference_store.h"
-#include "fakes/fake_web_server.h"
-#include "fakes/youtube_search_index.h"
 #include "mirelo_app.h"
-#include "services/recommendations/radar_service.h"
 #include "services/store/app_settings_service.h"
-#include "services/store/hidden_channels_service.h"
 #include "services/store/library_service.h"
 #include "startup.h"
 #include "startup_warm_up.h"
 #include "support/quick_items.h"
 #include "support/screenshots.h"
 #include "theme/icon_font.h"
-#include "youtube/youtube_fixtures.h"
+#include "ui/fake_youtube_radar.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -26,14 +21,12 @@
 #include <gtest/gtest.h>
 
 using namespace mirelo;
-using mirelo::test::endpointsOf;
 using mirelo::test::eventually;
 using mirelo::test::exposed;
-using mirelo::test::FakeWebServer;
+using mirelo::test::FakeYoutubeRadar;
 using mirelo::test::framesSettle;
 using mirelo::test::takeScreenshot;
 using mirelo::test::visibleItem;
-using mirelo::test::YoutubeSearchIndex;
 using namespace std::chrono_literals;
 
 namespace {
@@ -94,28 +87,10 @@ QString visibleTab(QQuickWindow& window) {
     return {};
 }
 
-// The process's own services, but for the Radar: it searches a fake YouTube that knows none of
-// its queries, so that the home tab's loading state ends as soon as it starts, whatever the
-// machine's network does.
+// The process's own services, but for the Radar (see FakeYoutubeRadar).
 class MainScreen : public ::testing::Test {
 protected:
-    MainScreen() { index.serveOn(youtube); }
-    ~MainScreen() override { AppServices::instance().useStandard(); }
-
-    void useRadarOnFake() {
-        RadarServiceOptions options;
-        options.youtube.endpoints = endpointsOf(youtube);
-        radar =
-            std::make_unique<RadarService>(PreferenceStore::instance(), LibraryService::instance(),
-                                           HiddenChannelsService::instance(), options);
-        AppServiceSet services = AppServiceSet::standard();
-        services.radar = radar.get();
-        AppServices::instance().use(std::move(services));
-    }
-
-    FakeWebServer youtube;
-    YoutubeSearchIndex index;
-    std::unique_ptr<RadarService> radar;
+    FakeYoutubeRadar radar;
 };
 
 } // namespace
@@ -134,7 +109,7 @@ TEST_F(MainScreen, StartsWithStoredDataAndDrawsBothLayouts) {
         seed.setText("mirelo.settings.appearance_mode.v1", "light");
     }
     StartupWarmUp warmUp;
-    useRadarOnFake();
+    radar.useWithProcessServices();
     initializeServices();
     ASSERT_EQ(LibraryService::instance().history().size(), 2);
     EXPECT_EQ(LibraryService::instance().watchCounts().value("v2"), 1);
@@ -153,7 +128,7 @@ TEST_F(MainScreen, StartsWithStoredDataAndDrawsBothLayouts) {
         return visibleItem(*window, "recentHistorySection") &&
                !visibleItem(*window, "radarLoadingCard");
     }));
-    EXPECT_FALSE(index.queries().isEmpty()) << "the Radar searched after the first frame";
+    EXPECT_FALSE(radar.queries().isEmpty()) << "the Radar searched after the first frame";
     ASSERT_TRUE(framesSettle(*window));
     QImage wide = takeScreenshot(*window, "main_wide_light");
     EXPECT_TRUE(item(*window, "navigationRail")->isVisible());

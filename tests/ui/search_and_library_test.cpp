@@ -11,6 +11,7 @@
 #include "startup.h"
 #include "support/quick_items.h"
 #include "support/screenshots.h"
+#include "ui/fake_youtube_radar.h"
 #include "youtube/youtube_fixtures.h"
 
 #include <QBuffer>
@@ -106,6 +107,7 @@ protected:
         ranking = std::make_unique<ChannelCatalogService>(*screens.library, *screens.hiddenChannels,
                                                           screens.youtube);
         screens.channelCatalog = ranking.get();
+        screens.radar = radar.over(*screens.library, *screens.hiddenChannels);
         AppServices::instance().use(std::move(screens));
         initializeServices();
         QQuickWindow* window = showRootApplication(engine);
@@ -122,6 +124,8 @@ protected:
         ToolLocator(home.filePath("tools"), home.filePath("work")), endpointsOf(server), {}};
     SponsorBlockService sponsorBlock{endpointsOf(server)};
     std::unique_ptr<ChannelCatalogService> ranking;
+    // Not the test's YouTube: what the Radar asks is not counted among the searches.
+    FakeYoutubeRadar radar;
     QQmlApplicationEngine engine;
 };
 

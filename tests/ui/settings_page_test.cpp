@@ -11,6 +11,7 @@
 #include "support/quick_items.h"
 #include "support/screenshots.h"
 #include "theme/app_theme.h"
+#include "ui/fake_youtube_radar.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +50,7 @@ protected:
                 seed(store);
             }
         }
+        radar.useWithProcessServices();
         initializeServices();
         QQuickWindow* window = showRootApplication(engine);
         EXPECT_NE(window, nullptr);
@@ -106,6 +108,8 @@ protected:
     }
 
     QTemporaryDir home;
+    // The home tab shown first searches with a stored history.
+    FakeYoutubeRadar radar;
     QQmlApplicationEngine engine;
 };
 

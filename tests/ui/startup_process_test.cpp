@@ -172,12 +172,15 @@ TEST(StartupProcess, StartsWithDefaultsWhenTheDatabaseIsDamaged) {
 TEST(StartupProcess, ASecondStartHandsItsArgumentsToTheRunningWindowAndEnds) {
     QTemporaryDir home;
     EXPECT_FALSE(isMireloWindowRunning(dataFolder(home)));
+    // The window plays the video it is handed from the fake, and its Radar then searches there.
+    const FakeYoutube youtube("dQw4w9WgXcQ", "dQw4w9WgXcQ");
+    const QString hosts = youtube.endpointsFile(home);
     {
-        MireloProcess first(home.path());
+        MireloProcess first(home.path(), {"--endpoints", hosts}, withoutYtDlp(home));
         ASSERT_TRUE(first.waitForFirstFrame()) << first.output().toStdString();
         EXPECT_TRUE(isMireloWindowRunning(dataFolder(home)));
 
-        MireloProcess second(home.path(), {"--play", "dQw4w9WgXcQ"});
+        MireloProcess second(home.path(), {"--play", "dQw4w9WgXcQ", "--endpoints", hosts});
         const std::optional<int> exitCode = second.waitForExit();
         ASSERT_TRUE(exitCode) << "the second start runs on: " << second.output().toStdString();
         EXPECT_EQ(*exitCode, 0);
@@ -308,7 +311,8 @@ TEST(StartupProcess, AVideoThatCannotBePlayedLeavesTheWindowRunningForTheNextOne
     ASSERT_TRUE(mirelo.waitForOutput("[YT-PLAYER] ")) << mirelo.output().toStdString();
     EXPECT_FALSE(mirelo.output().contains("[PLAYER] first video frame"));
 
-    MireloProcess second(home.path(), {"--play", "res00000001"}, withoutYtDlp(home));
+    MireloProcess second(home.path(), {"--play", "res00000001", "--endpoints", hosts},
+                         withoutYtDlp(home));
     ASSERT_EQ(second.waitForExit(), 0) << second.output().toStdString();
     ASSERT_TRUE(mirelo.waitForOutput("[PLAYER] first video frame after"))
         << mirelo.output().toStdString();

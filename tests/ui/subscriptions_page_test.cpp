@@ -12,6 +12,7 @@
 #include "support/qt_printers.h"
 #include "support/quick_items.h"
 #include "support/screenshots.h"
+#include "youtube/youtube_fixtures.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -63,15 +64,19 @@ protected:
         credentials.willUse(GoogleOauthConfigService::desktopClientSecretEntry);
         google.clientId = clientId;
         google.clientSecret = clientSecret;
+        // The account's picture is asked from the fake too, which has none: its initial is shown.
+        Json account = Json::parse(readFixture("../google/userinfo.json").toStdString());
+        account["picture"] = stdString(google.server().baseUrl().toString() + "/account.jpg");
+        google.userInfoOverride = FakeAnswer::json(QByteArray::fromStdString(account.dump()));
         for (int n = 0; n < channelCount; ++n) {
             const QString id = QStringLiteral("UCchannel%1").arg(n, 3, 10, QLatin1Char('0'));
             Json item = FakeGoogle::subscriptionItem(id, channelTitle(n),
                                                      QStringLiteral("La chaîne numéro %1.").arg(n));
             // Every third channel has no picture Mirelo can load.
+            const QString path = QStringLiteral("/avatars/%1.jpg").arg(id);
+            item["snippet"]["thumbnails"]["high"]["url"] =
+                stdString(google.server().baseUrl().toString() + path);
             if (n % 3 != 2) {
-                const QString path = QStringLiteral("/avatars/%1.jpg").arg(id);
-                item["snippet"]["thumbnails"]["high"]["url"] =
-                    stdString(google.server().baseUrl().toString() + path);
                 google.server().on(path, [n](const FakeRequest&) {
                     FakeAnswer answer;
                     answer.contentType = "image/jpeg";
@@ -104,7 +109,10 @@ protected:
         AppServiceSet screens = AppServiceSet::standard();
         screens.googleOauthConfig = config.get();
         screens.googleAuth = auth.get();
-        screens.youtube.endpoints.googleApis = google.endpoints().googleApis;
+        // YouTube is the fake Google too, which knows no channel page: an opened channel lists
+        // nothing, without yt-dlp.
+        screens.youtube = YoutubeServiceOptions();
+        screens.youtube.endpoints = endpointsOf(google.server());
         AppServices::instance().use(std::move(screens));
         initializeServices();
         QQuickWindow* window = showRootApplication(engine);
