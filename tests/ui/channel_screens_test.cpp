@@ -434,12 +434,18 @@ TEST_F(ChannelScreens, TheLastOfTwentyThousandCardsIsDrawnAsTheFirst) {
     // Once the header is laid out again at this width: until then the grid keeps to its top.
     ASSERT_TRUE(framesSettle(*window));
     QTest::mouseMove(window, QPoint(window->width() - 2, 2));
-    QMetaObject::invokeMethod(grid, "positionViewAtEnd");
-    ASSERT_TRUE(framesSettle(*window));
-    QQuickItem* lastOfFour = cardRanked(*window, count);
+    QQuickItem* lastOfFour = nullptr;
+    // Placed again if the grid moved meanwhile, as the one-column grid above.
+    EXPECT_TRUE(eventually([&] {
+        QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+        if (!framesSettle(*window)) {
+            return false;
+        }
+        lastOfFour = cardRanked(*window, count);
+        return lastOfFour && window->contentItem()->boundingRect().contains(
+                                 lastOfFour->mapRectToScene(lastOfFour->boundingRect()));
+    }));
     ASSERT_NE(lastOfFour, nullptr);
-    EXPECT_TRUE(window->contentItem()->boundingRect().contains(
-        lastOfFour->mapRectToScene(lastOfFour->boundingRect())));
     takeScreenshot(*window, "channel_videos_4_columns_far_end");
 
     // As anywhere in the grid, the card opens its video.

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Mirelo
 
 // The channel's public figures and the video's likes, as small chips; a waiting line while

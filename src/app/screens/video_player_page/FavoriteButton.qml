@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Mirelo
 
 // Adds the video to the favourites or takes it out; follows the favourites list.

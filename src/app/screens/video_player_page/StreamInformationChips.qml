@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Mirelo
 
 // What is playing: the quality, how the stream is made and that the position is kept.
